@@ -1,0 +1,36 @@
+#pragma once
+// Open, Read slot and Close on the call log, and the entry count reader.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logfile/collegamento.h"
+#include "platform/files.h"
+
+namespace callog {
+
+// The log's fixed path.
+inline constexpr std::u16string_view logPath = u"c:Registro.dat";
+
+// Opens the log for access by slots, creating it empty when it is missing.
+std::optional<platform::FileNumber> openLog(std::u16string_view path);
+
+enum class SlotRead {
+    ok,       // decoded; bytes past the end of the file read as zeros
+    pastEnd,  // the slot lies wholly past the end of the file: a record of zeros
+    failed,   // an input/output error or a slot that cannot be decoded
+};
+
+// Reads slot k (from 1) into `out`.
+SlotRead readSlot(platform::FileNumber file, long k, collegamento& out);
+
+bool closeLog(platform::FileNumber file);
+
+// The entry count from the header slot of the log at `path`, or 0 when that slot
+// cannot be read. When the log can neither be opened nor created, shows
+// "Copiare il file Registro.dat, nella radice del disco C:" and ends the program.
+std::int16_t contacollegamenti(const std::u16string& path);
+
+}  // namespace callog

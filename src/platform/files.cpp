@@ -1,0 +1,227 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace callog::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string toUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+constexpr std::size_t bufferSize = 256 * 1024;
+
+struct OpenFile {
+    int fd = -1;
+    std::vector<std::byte> buffer;  // bytes of the file from bufferStart
+    std::uint64_t bufferStart = 0;
+    bool bufferAtEnd = false;  // the buffer ends where the file ended when it was read
+};
+
+std::map<FileNumber, OpenFile>& registry() {
+    static std::map<FileNumber, OpenFile> files;
+    return files;
+}
+
+FileNumber nextNumber() {
+    FileNumber n = 1;
+    for (const auto& [number, file] : registry()) {
+        if (number != n) break;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+fs::path resolvePath(std::u16string_view path) {
+#ifdef _WIN32
+    return fs::path(std::u16string(path));
+#else
+    std::u16string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == u':' &&
+        ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'))) {
+        rest.remove_prefix(2);
+    }
+    std::string name = toUtf8(rest);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    while (!name.empty() && name.front() == '/') name.erase(name.begin());
+    if (name.empty()) return fs::path(".");
+
+    fs::path wanted(name);
+    std::error_code ec;
+    // Anything there (or a status that cannot be read) is used as it is.
+    if (fs::symlink_status(wanted, ec).type() != fs::file_type::not_found) return wanted;
+    // No entry of exactly that name: look for the only one that matches it ignoring case.
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    const std::string leaf = wanted.filename().string();
+    std::optional<fs::path> match;
+    int matches = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (equalsIgnoringAsciiCase(it->path().filename().string(), leaf)) {
+            ++matches;
+            match = wanted.has_parent_path() ? folder / it->path().filename() : it->path().filename();
+        }
+    }
+    return matches == 1 ? *match : wanted;
+#endif
+}
+
+std::optional<FileNumber> openFile(std::u16string_view path) {
+    const fs::path resolved = resolvePath(path);
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // Missing: create it empty. O_EXCL keeps a file made meanwhile by someone else.
+        fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const FileNumber number = nextNumber();
+    registry()[number].fd = fd;
+    return number;
+}
+
+ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> out) {
+    auto it = registry().find(file);
+    if (it == registry().end()) return {};
+    OpenFile& f = it->second;
+
+    std::size_t done = 0;
+    std::size_t filled = 0;
+    while (done < out.size()) {
+        const std::uint64_t pos = offset + done;
+        const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
+        if (pos >= f.bufferStart && pos < bufferEnd) {
+            const std::size_t n = std::min<std::uint64_t>(out.size() - done, bufferEnd - pos);
+            std::memcpy(out.data() + done, f.buffer.data() + (pos - f.bufferStart), n);
+            done += n;
+            filled += n;
+            continue;
+        }
+        if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) break;  // past the end
+        if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+
+        f.buffer.resize(bufferSize);
+        std::size_t got = 0;
+        while (got < bufferSize) {
+            const ssize_t r = ::pread(f.fd, f.buffer.data() + got, bufferSize - got,
+                                      static_cast<off_t>(pos + got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                f.buffer.clear();
+                f.bufferAtEnd = false;
+                return {};
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        f.buffer.resize(got);
+        f.bufferStart = pos;
+        f.bufferAtEnd = got < bufferSize;
+        if (got == 0) break;
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::byte{0});
+    return {true, filled};
+}
+
+bool closeFile(FileNumber file) {
+    auto it = registry().find(file);
+    if (it == registry().end()) return false;
+    const bool ok = ::close(it->second.fd) == 0;
+    registry().erase(it);
+    return ok;
+}
+
+void closeAllFiles() {
+    for (auto& [number, file] : registry()) ::close(file.fd);
+    registry().clear();
+}
+
+std::size_t openFileCount() { return registry().size(); }
+
+bool removeFile(std::u16string_view path) {
+    const fs::path resolved = resolvePath(path);
+    struct stat st {};
+    if (::lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(resolved.c_str()) == 0;
+}
+
+std::optional<fs::path> setAsideDamaged(std::u16string_view path) {
+    const fs::path resolved = resolvePath(path);
+    struct stat st {};
+    if (::lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    const std::string base = resolved.string() + ".danneggiato";
+    for (int n = 1; n < 10000; ++n) {
+        const std::string target = n == 1 ? base : base + "." + std::to_string(n);
+        // link() fails when the target exists, so an earlier file is never replaced.
+        if (::link(resolved.c_str(), target.c_str()) == 0) {
+            if (::unlink(resolved.c_str()) == 0) return fs::path(target);
+            ::unlink(target.c_str());
+            return std::nullopt;
+        }
+        if (errno == EEXIST) continue;
+        // The file system may not know hard links: rename, after checking the name is free.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
+            struct stat existing {};
+            if (::lstat(target.c_str(), &existing) == 0) continue;
+            if (::rename(resolved.c_str(), target.c_str()) == 0) return fs::path(target);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace callog::platform

@@ -1,0 +1,55 @@
+#pragma once
+// Files addressed by drive-letter paths, opened by number, read at byte offsets.
+// Every open file is kept in a registry, so that all of them can be closed at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace callog::platform {
+
+// Maps a path of the form "X:name" onto this system. On Windows the text is used
+// as it is. Elsewhere the drive is dropped and `name` (backslashes read as
+// separators, a leading one ignored) is taken in the current working folder;
+// where no entry of exactly that name exists but exactly one entry of that
+// folder matches it ignoring ASCII case, that entry is used.
+std::filesystem::path resolvePath(std::u16string_view path);
+
+using FileNumber = int;
+
+// Opens the file for reading at any offset, creating it empty when it is missing.
+// An existing file is opened read-only. Fails when the file can neither be opened
+// nor created, or when the path names something that is not a regular file.
+std::optional<FileNumber> openFile(std::u16string_view path);
+
+struct ReadResult {
+    bool ok = false;         // false: an input/output error or an unknown number
+    std::size_t filled = 0;  // bytes that came from the file; the rest are zeros
+};
+
+// Reads out.size() bytes at `offset`. Bytes past the end of the file read as zero.
+// Sequential reads are served from a buffer of the handle, so reading a file
+// slot by slot costs one system call per buffer, not per slot.
+ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
+
+// Closes one file; false when the number is not open.
+bool closeFile(FileNumber file);
+
+// Closes every file that is open now.
+void closeAllFiles();
+
+// How many files are open (for tests and checks).
+std::size_t openFileCount();
+
+// Removes the file; false when it cannot be removed (missing, a folder, refused).
+bool removeFile(std::u16string_view path);
+
+// Moves the file to a new name beside it that says it was set aside as damaged
+// ("<name>.danneggiato", then "<name>.danneggiato.2", ...), never replacing an
+// existing file. Returns the new path, or nothing when the move failed.
+std::optional<std::filesystem::path> setAsideDamaged(std::u16string_view path);
+
+}  // namespace callog::platform

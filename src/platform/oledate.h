@@ -1,0 +1,34 @@
+#pragma once
+// The OLE Automation date form: a double counting days from 30 December 1899,
+// whose fraction is the time of day. Negative values count back by whole days,
+// the fraction still giving the time (-1.25 is 29 December 1899, 06:00).
+
+#include <optional>
+
+#include "platform/services.h"
+
+namespace callog::platform {
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool operator==(const TimeOfDay&) const = default;
+};
+
+// First and last day numbers that have a calendar date: 1 January 100 and 31 December 9999.
+inline constexpr double firstOleDay = -657434.0;
+inline constexpr double lastOleDay = 2958465.0;
+
+// The calendar date of `ole`; nothing for NaN and for values outside
+// 1 January 100 ... 31 December 9999.
+std::optional<CivilDate> oleToCivil(double ole);
+
+// The time of day of `ole` rounded to the second (23:59:59.6 stays 23:59:59 of its day).
+// Meaningful only where oleToCivil has a date.
+TimeOfDay oleTimeOfDay(double ole);
+
+// Whole days from 30 December 1899 to `date`.
+double civilToOle(CivilDate date);
+
+}  // namespace callog::platform

@@ -1,0 +1,34 @@
+#include "platform/services.h"
+
+#include "platform/clock.h"
+
+#include <cstdlib>
+
+namespace callog::platform {
+namespace {
+
+// Used before anything else is installed: no windows, today's date from the
+// system clock, Italian separators.
+class DefaultServices final : public Services {
+public:
+    void messageBox(std::u16string_view, std::u16string_view) override {}
+    CivilDate today() override { return systemToday(); }
+    NumberFormat numberFormat() override { return italianFormat; }
+    std::int32_t openDocument(std::u16string_view) override { return 0; }
+    void endProgram() override { std::exit(EXIT_FAILURE); }
+};
+
+DefaultServices defaultServices;
+Services* current = &defaultServices;
+
+}  // namespace
+
+Services& services() { return *current; }
+
+Services* installServices(Services* s) {
+    Services* previous = current == &defaultServices ? nullptr : current;
+    current = s != nullptr ? s : &defaultServices;
+    return previous;
+}
+
+}  // namespace callog::platform

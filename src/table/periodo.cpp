@@ -1,0 +1,33 @@
+#include "table/periodo.h"
+
+#include "platform/oledate.h"
+#include "platform/services.h"
+#include "state/shared.h"
+
+namespace callog {
+
+std::optional<bool> inCurrentYearWindow(double data) {
+    const auto entry = platform::oleToCivil(data);
+    if (!entry) return std::nullopt;
+    const platform::CivilDate today = platform::services().today();
+    return entry->year == today.year &&
+           static_cast<int>(entry->month) >= static_cast<int>(today.month) - mesiindietro;
+}
+
+std::optional<bool> inEarlierYearWindow(double data) {
+    const auto entry = platform::oleToCivil(data);
+    if (!entry) return std::nullopt;
+    const platform::CivilDate today = platform::services().today();
+    return today.year > entry->year &&
+           (12 - static_cast<int>(entry->month)) + static_cast<int>(today.month) <= mesiindietro;
+}
+
+std::optional<bool> nelperiodo(std::int16_t mode, double data) {
+    if (mode != 3) return true;
+    const auto current = inCurrentYearWindow(data);
+    if (!current) return std::nullopt;
+    if (*current) return true;
+    return inEarlierYearWindow(data);
+}
+
+}  // namespace callog

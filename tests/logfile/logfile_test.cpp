@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "logfile/logfile.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "state/shared.h"
+#include "support/doubles.h"
+#include "support/fixture_log.h"
+
+namespace callog {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Message;
+using testing::RecordingServices;
+using testing::TempFolder;
+
+const std::u16string path(logPath);
+
+TEST(ReadSlot, SlotsPastTheEndReadAsZerosAndSaySo) {
+    TempFolder dir;
+    fixture::LogBuilder().add(fixture::entry(36600, 10, u"1,5")).truncateTo(340 + 100).write(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    collegamento r;
+    EXPECT_EQ(readSlot(*f, 2, r), SlotRead::ok);  // cut short: the tail reads as zeros
+    EXPECT_EQ(r.data, 36600);
+    EXPECT_EQ(r.durata, 10);
+    EXPECT_EQ(r.costo, std::u16string(u"1,5") + std::u16string(47, u' '));
+    EXPECT_EQ(r.utente, std::u16string(u"utente") + std::u16string(24, u' ') + std::u16string(226, u'\0'));
+
+    r.data = 5;
+    EXPECT_EQ(readSlot(*f, 3, r), SlotRead::pastEnd);
+    EXPECT_EQ(r.data, 0);
+    EXPECT_EQ(r.costo, std::u16string(50, u'\0'));
+    EXPECT_EQ(readSlot(*f, 0, r), SlotRead::failed);
+    EXPECT_TRUE(closeLog(*f));
+}
+
+TEST(ReadSlot, ThreeFormsOfOraInOneFile) {
+    TempFolder dir;
+    fixture::LogBuilder()
+        .add(fixture::entry(36600.5, 1, u"1", u"a", Date{0.5}))
+        .add(fixture::entry(36601.5, 2, u"2", u"b", std::u16string(u"12.30.00")))
+        .add(fixture::entry(36602.5, 3, u"3", u"c", Empty{}))
+        .write(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    collegamento r;
+    const Value oras[] = {Date{0.5}, std::u16string(u"12.30.00"), Empty{}};
+    for (int k = 2; k <= 4; ++k) {
+        ASSERT_EQ(readSlot(*f, k, r), SlotRead::ok);
+        EXPECT_EQ(r.ora, oras[k - 2]);
+        EXPECT_EQ(r.data, 36598.5 + k);
+        EXPECT_EQ(r.durata, k - 1);
+        EXPECT_EQ(r.costo[0], u'0' + (k - 1));
+        EXPECT_EQ(r.utente[0], u'a' + (k - 2));
+    }
+    closeLog(*f);
+}
+
+TEST(ReadSlot, AnUnreadableSlotIsAFailure) {
+    TempFolder dir;
+    fixture::LogBuilder().addSlot(fixture::rawSlot(0, 9)).write(dir.log());
+    const auto f = openLog(path);
+    collegamento r;
+    EXPECT_EQ(readSlot(*f, 2, r), SlotRead::failed);
+    closeLog(*f);
+}
+
+struct CountCase {
+    const char* name;
+    std::vector<std::byte> bytes;
+    std::int16_t expected;
+};
+
+std::vector<std::byte> headerBytes(std::int16_t n, Value ora = Empty{}) {
+    collegamento h;
+    h.numero = n;
+    h.ora = std::move(ora);
+    const SlotBytes s = fixture::encodeSlot(h);
+    return {s.begin(), s.end()};
+}
+
+class Contacollegamenti : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(Contacollegamenti, ReturnsTheHeaderCountAsRead) {
+    TempFolder dir;
+    RecordingServices services;
+    fixture::writeBytes(dir.log(), GetParam().bytes);
+    codiceerrore = 99;
+    EXPECT_EQ(contacollegamenti(path), GetParam().expected);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(services.endCalls, 0);
+    EXPECT_EQ(platform::openFileCount(), 0u);
+    EXPECT_EQ(fixture::readBytes(dir.log()), GetParam().bytes);  // never written
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Contacollegamenti,
+    ::testing::Values(CountCase{"empty", {}, 0}, CountCase{"oneByte", {std::byte{200}}, 200},
+                      CountCase{"twoBytes", {std::byte{0x39}, std::byte{0x30}}, 12345},
+                      CountCase{"minusThree", headerBytes(-3), -3},
+                      CountCase{"largest", headerBytes(32767), 32767},
+                      CountCase{"smallest", headerBytes(-32768), -32768},
+                      CountCase{"dateOra", headerBytes(4, Date{36600}), 4},
+                      CountCase{"textOra", headerBytes(5, std::u16string(u"10.00.00")), 5},
+                      CountCase{"unknownTag",
+                                [] {
+                                    const SlotBytes s = fixture::rawSlot(9, 200);
+                                    return std::vector<std::byte>(s.begin(), s.end());
+                                }(),
+                                0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ContacollegamentiFile, AMissingLogIsCreatedEmpty) {
+    TempFolder dir;
+    RecordingServices services;
+    EXPECT_EQ(contacollegamenti(path), 0);
+    EXPECT_TRUE(fs::exists(dir.log()));
+    EXPECT_EQ(fs::file_size(dir.log()), 0u);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(ContacollegamentiFile, ReadsTheLogAfreshEachTime) {
+    TempFolder dir;
+    RecordingServices services;
+    fixture::writeBytes(dir.log(), headerBytes(3));
+    EXPECT_EQ(contacollegamenti(path), 3);
+    fixture::writeBytes(dir.log(), headerBytes(8));
+    EXPECT_EQ(contacollegamenti(path), 8);
+}
+
+TEST(ContacollegamentiFile, AnUnopenableLogShowsTheMessageOnceAndEndsTheProgram) {
+    TempFolder dir;
+    RecordingServices services;
+    const fs::path gone = dir.path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);  // the log's folder no longer exists
+    EXPECT_EQ(contacollegamenti(path), 0);
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"Copiare il file Registro.dat, nella radice del disco C:", u"Attenzione!"}}));
+    EXPECT_EQ(services.endCalls, 1);
+    EXPECT_NE(codiceerrore, 0);
+    fs::current_path(dir.path());
+}
+
+TEST(ContacollegamentiFile, AFolderNamedLikeTheLogCannotBeOpened) {
+    TempFolder dir;
+    RecordingServices services;
+    fs::create_directory(dir.log());
+    contacollegamenti(path);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.endCalls, 1);
+}
+
+// With the real end of the program: the process ends, having shown the message once.
+class PrintingServices final : public RecordingServices {
+public:
+    void messageBox(std::u16string_view text, std::u16string_view) override {
+        std::fprintf(stderr, "message: %s\n", testing::narrow(text).c_str());
+    }
+    void endProgram() override { std::exit(3); }
+};
+
+TEST(ContacollegamentiDeathTest, TheProgramEndsWhenTheLogCannotBeOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder dir;
+    fs::create_directory(dir.log());
+    EXPECT_EXIT(
+        {
+            PrintingServices services;
+            contacollegamenti(path);
+            std::fprintf(stderr, "returned\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "^message: Copiare il file Registro.dat, nella radice del disco C:\n$");
+}
+
+}  // namespace
+}  // namespace callog

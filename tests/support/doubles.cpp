@@ -1,0 +1,103 @@
+#include "support/doubles.h"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "state/shared.h"
+
+namespace callog::testing {
+
+RecordingServices::RecordingServices() : previous_(platform::installServices(this)) {}
+RecordingServices::~RecordingServices() { platform::installServices(previous_); }
+
+void RecordingServices::messageBox(std::u16string_view text, std::u16string_view title) {
+    messages.push_back({std::u16string(text), std::u16string(title)});
+    if (onMessage) onMessage(messages.back());
+}
+
+platform::CivilDate RecordingServices::today() {
+    ++todayCalls;
+    return date;
+}
+
+std::int32_t RecordingServices::openDocument(std::u16string_view address) {
+    opened.emplace_back(address);
+    return openResult;
+}
+
+void RecordingServices::endProgram() { ++endCalls; }
+
+TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("callog-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+             std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+    platform::closeAllFiles();
+    resetSharedState();
+}
+
+TempFolder::~TempFolder() {
+    platform::closeAllFiles();
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+    resetSharedState();
+}
+
+RecordingViewer::RecordingViewer() : previous_(installViewer(this)) {}
+RecordingViewer::~RecordingViewer() { installViewer(previous_); }
+
+bool RecordingViewer::removeColumn(int index) {
+    calls.push_back("removeColumn " + std::to_string(index));
+    if (index < 0 || index >= columnCount()) return false;
+    captions.erase(captions.begin() + index);
+    visible.erase(visible.begin() + index);
+    return true;
+}
+
+bool RecordingViewer::addColumn(int index) {
+    calls.push_back("addColumn " + std::to_string(index));
+    if (index < 0 || index > columnCount()) return false;
+    captions.insert(captions.begin() + index, u"");
+    visible.insert(visible.begin() + index, false);
+    return true;
+}
+
+bool RecordingViewer::setColumnCaption(int index, std::u16string_view caption) {
+    calls.push_back("setColumnCaption " + std::to_string(index) + " " + narrow(caption));
+    if (index < 0 || index >= columnCount()) return false;
+    captions[static_cast<std::size_t>(index)] = caption;
+    return true;
+}
+
+bool RecordingViewer::setColumnVisible(int index, bool v) {
+    calls.push_back("setColumnVisible " + std::to_string(index));
+    if (index < 0 || index >= columnCount()) return false;
+    visible[static_cast<std::size_t>(index)] = v;
+    return true;
+}
+
+std::string narrow(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace callog::testing

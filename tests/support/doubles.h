@@ -1,0 +1,96 @@
+#pragma once
+// Test doubles: recorded services with a fixed clock, a temporary working
+// folder for the log, and a recording viewer.
+
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "state/viewer.h"
+
+namespace callog::testing {
+
+struct Message {
+    std::u16string text;
+    std::u16string title;
+    bool operator==(const Message&) const = default;
+};
+
+// Records every message (answered at once), opened address and program end.
+class RecordingServices : public platform::Services {
+public:
+    RecordingServices();
+    ~RecordingServices() override;
+
+    void messageBox(std::u16string_view text, std::u16string_view title) override;
+    platform::CivilDate today() override;
+    platform::NumberFormat numberFormat() override { return format; }
+    std::int32_t openDocument(std::u16string_view address) override;
+    void endProgram() override;
+
+    platform::CivilDate date{2000, 3, 15};
+    platform::NumberFormat format = platform::italianFormat;
+    std::int32_t openResult = 42;
+
+    std::vector<Message> messages;
+    std::vector<std::u16string> opened;
+    int endCalls = 0;
+    int todayCalls = 0;
+    // Runs while a message is "on screen" (after it was recorded).
+    std::function<void(const Message&)> onMessage;
+
+private:
+    platform::Services* previous_;
+};
+
+// Makes a fresh temporary folder the current one for the life of the object,
+// so that "c:Registro.dat" lands there; also resets the shared state and closes
+// any log left open.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path log() const { return path_ / "Registro.dat"; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// Records the viewer operations, holds a columns collection of captions.
+class RecordingViewer : public Viewer {
+public:
+    RecordingViewer();
+    ~RecordingViewer() override;
+
+    void ensureCreated() override { calls.push_back("ensureCreated"); }
+    void clearGridSelection() override { calls.push_back("clearGridSelection"); }
+    void show() override { calls.push_back("show"); }
+    void repaint() override { calls.push_back("repaint"); }
+    void close() override {
+        calls.push_back("close");
+        closed = true;
+    }
+    int columnCount() override { return static_cast<int>(captions.size()); }
+    bool removeColumn(int index) override;
+    bool addColumn(int index) override;
+    bool setColumnCaption(int index, std::u16string_view caption) override;
+    bool setColumnVisible(int index, bool visible) override;
+    void refreshGrid() override { calls.push_back("refreshGrid"); }
+
+    std::vector<std::string> calls;
+    std::vector<std::u16string> captions;
+    std::vector<bool> visible;
+    bool closed = false;
+
+private:
+    Viewer* previous_;
+};
+
+// A readable form of a UTF-16 text for test failure messages.
+std::string narrow(std::u16string_view text);
+
+}  // namespace callog::testing
