@@ -33,6 +33,7 @@ inline constexpr int badFileNumber = 52;
 inline constexpr int fileNotFound = 53;
 inline constexpr int ioError = 57;
 inline constexpr int pathNotFound = 76;
+inline constexpr int invalidValue = 380;
 inline constexpr int badRecord = 321;
 }  // namespace errors
 
