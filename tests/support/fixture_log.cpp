@@ -23,6 +23,7 @@ public:
     void raw(const void* data, std::size_t n) {
         const std::size_t room = slot_.size() - pos_;
         const std::size_t count = std::min(n, room);
+        if (count == 0) return;  // an empty payload may come with a null pointer
         std::memcpy(slot_.data() + pos_, data, count);
         pos_ += count;
     }
@@ -166,7 +167,7 @@ std::vector<std::byte> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::byte> out(data.size());
-    std::memcpy(out.data(), data.data(), data.size());
+    if (!data.empty()) std::memcpy(out.data(), data.data(), data.size());
     return out;
 }
 
