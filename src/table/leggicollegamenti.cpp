@@ -1,0 +1,112 @@
+#include "table/leggicollegamenti.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "logfile/logfile.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "state/shared.h"
+#include "state/viewer.h"
+#include "table/periodo.h"
+
+namespace callog {
+namespace {
+
+// Stores `code` in `codiceerrore` when a step failed; returns whether it worked.
+bool step(bool worked, int code) {
+    if (!worked) codiceerrore = code;
+    return worked;
+}
+
+// The outcome of one period test; a test that cannot be evaluated fails and
+// lets the step it guards run.
+bool holdsOrFails(std::optional<bool> test) {
+    if (!test) {
+        codiceerrore = errors::overflow;
+        return true;
+    }
+    return *test;
+}
+
+bool accepted(std::int16_t mode, double data) {
+    if (mode != 3) return true;
+    return holdsOrFails(inCurrentYearWindow(data)) || holdsOrFails(inEarlierYearWindow(data));
+}
+
+// Fills row `row` of the table with the entry, moving its texts and `ora` out of it.
+bool fillRow(int row, collegamento& entry) {
+    bool ok = step(tabella.store(0, row, Date{entry.data}), errors::subscriptOutOfRange);
+    ok = step(tabella.store(1, row, std::exchange(entry.ora, Value{Empty{}})), errors::subscriptOutOfRange) && ok;
+    ok = step(tabella.store(2, row, entry.durata), errors::subscriptOutOfRange) && ok;
+    ok = step(tabella.store(3, row, std::move(entry.costo)), errors::subscriptOutOfRange) && ok;
+    ok = step(tabella.store(4, row, std::move(entry.utente)), errors::subscriptOutOfRange) && ok;
+    return ok;
+}
+
+void rebuildColumns(Viewer& v) {
+    const int count = v.columnCount();
+    for (int c = count - 1; c >= 0; --c) step(v.removeColumn(c), errors::subscriptOutOfRange);
+    constexpr std::array<std::u16string_view, 5> captions{u"Utente", u"Costo", u"Durata", u"Ora", u"Data"};
+    for (const auto caption : captions) {
+        step(v.addColumn(0), errors::subscriptOutOfRange);
+        step(v.setColumnCaption(0, caption), errors::subscriptOutOfRange);
+    }
+    for (int c = 0; c < static_cast<int>(captions.size()); ++c)
+        step(v.setColumnVisible(c, true), errors::subscriptOutOfRange);
+}
+
+}  // namespace
+
+void leggicollegamenti(std::int16_t mode) {
+    Viewer& v = viewer();
+    v.ensureCreated();
+    v.clearGridSelection();
+
+    codiceerrore = 0;
+    const std::optional<platform::FileNumber> file = openLog(logPath);
+    if (!step(file.has_value(), errors::pathNotFound)) {
+        codiceerrore = 0;
+        platform::services().messageBox(std::u16string(u"impossibile aprire il file: ") + std::u16string(logPath),
+                                        u"Attenzione");
+        return;
+    }
+
+    // Slots to read: one more than the header announces. A count of 32767 leaves
+    // no room for that in 16 bits, so the step fails and nothing is read.
+    std::int16_t n = 0;
+    if (step(numcollegamenti < std::numeric_limits<std::int16_t>::max(), errors::overflow))
+        n = static_cast<std::int16_t>(numcollegamenti + 1);
+
+    // Rows 0..n+1, worked out wider than 16 bits so that the largest log (n =
+    // 32767, last row 32768) still gets a table that holds every slot read.
+    tabella.allocate(static_cast<int>(n) + 1);
+
+    std::int16_t i = 0;
+    collegamento buffer;
+    for (long k = 1; k <= n; ++k) {
+        buffer.ora = Empty{};
+        // A slot that cannot be decoded contributes nothing.
+        if (!step(readSlot(*file, k + 1, buffer) != SlotRead::failed, errors::badRecord)) continue;
+        if (buffer.data == 0) continue;
+        if (!accepted(mode, buffer.data)) continue;
+        fillRow(i, buffer);
+        ++i;
+    }
+
+    righecaricate = i;
+    platform::closeAllFiles();
+    numrighe = i;
+
+    v.show();
+    rebuildColumns(v);
+    v.repaint();
+    v.refreshGrid();
+    platform::closeAllFiles();
+}
+
+}  // namespace callog
