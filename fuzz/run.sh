@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every fuzzer for a bounded time on its corpus, seeded by fuzz_seeds.
+#
+#   fuzz/run.sh BUILD-DIR SECONDS-EACH
+#
+# The corpora grow in BUILD-DIR/fuzz-work/corpus/<harness>; an input that
+# crashes is written to BUILD-DIR/fuzz-work/findings/. Fails when any
+# harness finds something.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?build directory}
+seconds=${2:?seconds per harness}
+work="$build/fuzz-work"
+mkdir -p "$work/findings" "$work/logs"
+rm -rf "$work/seeds"
+"$build/fuzz/fuzz_seeds" "$work/seeds"
+
+# harness, longest input, dictionary
+harnesses=(
+  "fuzz_slot 400 fuzz/slot.dict"
+)
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=()
+for line in "${harnesses[@]}"; do
+  read -r name maxlen dict <<<"$line"
+  binary="$build/fuzz/$name"
+  if [ ! -x "$binary" ]; then
+    echo "fuzz: $name is not built" >&2
+    failed+=("$name")
+    continue
+  fi
+  mkdir -p "$work/corpus/$name"
+  log="$work/logs/$name.log"
+  echo "fuzz: $name for ${seconds}s"
+  start=$SECONDS
+  if "$binary" -max_total_time="$seconds" -max_len="$maxlen" -dict="$dict" -timeout=30 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$work/findings/$name-" \
+      "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+    echo "fuzz: $name ran $((SECONDS - start))s, $runs inputs, no finding"
+  else
+    echo "fuzz: $name FOUND A FAULT after $((SECONDS - start))s (log: $log)" >&2
+    tail -n 60 "$log" >&2
+    failed+=("$name")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: failed: ${failed[*]}" >&2
+  exit 1
+fi
