@@ -1,0 +1,87 @@
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "platform/numbers.h"
+#include "platform/services.h"
+#include "state/shared.h"
+#include "totals/totals.h"
+
+namespace callog {
+namespace {
+
+void showRejected(const std::u16string& text) {
+    platform::services().messageBox(u"Il formato del dato immesso(" + text +
+                                        u") non è riconosciuto valido. Il separotore deve essere o un '.' o "
+                                        u"una ','.",
+                                    u"Attenzione");
+}
+
+// The value of a text split at `separator`: integer part + fraction x 10^-len(fraction),
+// an empty fraction read as "0". The fraction takes the sign written before the
+// integer part, so "-1.5" is -1.5 and "-0.5" is -0.5. Sets `codiceerrore` and gives
+// nothing when a part is no number or the value leaves the range of a double.
+std::optional<double> splitValue(std::u16string_view integerPart, std::u16string_view fractionPart) {
+    if (fractionPart.empty()) fractionPart = u"0";
+    const platform::NumberFormat format = platform::services().numberFormat();
+    const auto integer = platform::parseNumber(integerPart, format);
+    const auto fraction = integer ? platform::parseNumber(fractionPart, format) : std::nullopt;
+    if (!integer || !fraction) {
+        codiceerrore = errors::typeMismatch;
+        return std::nullopt;
+    }
+    const double scaled = *fraction * std::pow(10.0, -static_cast<double>(fractionPart.size()));
+    const double value = std::signbit(*integer) ? *integer - scaled : *integer + scaled;
+    if (!std::isfinite(value)) {
+        codiceerrore = errors::overflow;
+        return std::nullopt;
+    }
+    return value;
+}
+
+void trimSpaces(std::u16string& text) {
+    const auto last = text.find_last_not_of(u' ');
+    if (last == std::u16string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(last + 1);
+    text.erase(0, text.find_first_not_of(u' '));
+}
+
+}  // namespace
+
+double convertinumero(std::u16string& text) {
+    codiceerrore = 0;
+    trimSpaces(text);
+
+    // A point is tried first, then a comma; the separator's kind decides what a
+    // failure leaves in `codiceerrore`.
+    for (const char16_t separator : {u'.', u','}) {
+        const auto at = text.find(separator);
+        if (at == std::u16string::npos) continue;
+        const std::u16string_view whole(text);
+        const std::u16string_view fraction = whole.substr(at + 1);
+        if (fraction.find(separator) != std::u16string_view::npos) {
+            showRejected(text);
+            return 0;
+        }
+        const auto value = splitValue(whole.substr(0, at), fraction);
+        if (!value) {
+            if (separator == u'.') codiceerrore = 0;
+            showRejected(text);
+            return 0;
+        }
+        return *value;
+    }
+
+    const auto value = platform::parseNumber(text, platform::services().numberFormat());
+    if (!value) {
+        codiceerrore = errors::typeMismatch;
+        showRejected(text);
+        return 0;
+    }
+    return *value;
+}
+
+}  // namespace callog

@@ -1,0 +1,69 @@
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/services.h"
+#include "state/viewer.h"
+#include "totals/entries.h"
+#include "totals/totals.h"
+
+namespace callog {
+namespace {
+
+// The folder the log lies in, as an absolute path.
+std::u16string logFolder() {
+    const std::filesystem::path resolved = platform::resolvePath(logPath);
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(resolved, ec);
+    return (ec ? resolved : absolute).parent_path().u16string();
+}
+
+}  // namespace
+
+void recuperoregistro() {
+    codiceerrore = 0;
+    platform::services().messageBox(
+        u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro "
+        u"verrà ora rimosso",
+        u"Attenzione");
+    platform::closeAllFiles();
+    // The log is moved aside, not deleted: its path is free again and the
+    // user's data survive for a look or a repair.
+    if (!platform::setAsideDamaged(logPath)) {
+        codiceerrore = errors::fileNotFound;
+        platform::services().messageBox(u"Ipossibile rimuovere il file di registro delle chiamate: " + logFolder() +
+                                            u"/" + std::u16string(logPath) +
+                                            u". Controllare il percorso e rimuovere manualmente il file",
+                                        u"Attenzione!");
+    }
+    viewer().close();
+}
+
+double costototale(const std::u16string& path, std::int16_t mode) {
+    codiceerrore = 0;
+    const auto file = openLog(path);
+    if (!file) {
+        platform::services().messageBox(u"Impossibile aprire il file " + path, u"Attenzione!");
+        return 0;
+    }
+
+    double total = 0;
+    std::u16string cost;
+    const bool whole = detail::forEachEntry(*file, mode, [&](const collegamento& record) {
+        cost = record.costo;
+        total += convertinumero(cost);
+        if (!std::isfinite(total)) codiceerrore = errors::overflow;
+        return codiceerrore == 0;
+    });
+    if (!whole) {
+        // recuperoregistro closes every file, the log included.
+        recuperoregistro();
+        return 0;
+    }
+
+    if (!closeLog(*file)) codiceerrore = errors::badFileNumber;
+    return total;
+}
+
+}  // namespace callog

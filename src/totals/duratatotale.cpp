@@ -1,0 +1,107 @@
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "platform/numbers.h"
+#include "platform/services.h"
+#include "totals/entries.h"
+#include "totals/totals.h"
+
+namespace callog {
+namespace {
+
+// The running total counts ten-thousandths of a second.
+constexpr std::int64_t unitsPerSecond = 10000;
+
+// A duration in ten-thousandths, rounded to the nearest one, a half to the even
+// one; nothing for NaN and for values outside the 64-bit range.
+std::optional<std::int64_t> toUnits(double seconds) {
+    const double scaled = std::nearbyint(seconds * static_cast<double>(unitsPerSecond));
+    if (!(scaled >= -0x1p63 && scaled < 0x1p63)) return std::nullopt;
+    return static_cast<std::int64_t>(scaled);
+}
+
+bool addWithoutOverflow(std::int64_t& total, std::int64_t value) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    if ((value > 0 && total > max - value) || (value < 0 && total < min - value)) return false;
+    total += value;
+    return true;
+}
+
+// Units rounded to whole seconds, a half to the even one.
+std::int64_t roundToSeconds(std::int64_t units) {
+    std::int64_t q = units / unitsPerSecond;
+    const std::int64_t r = units % unitsPerSecond;
+    const std::int64_t half = unitsPerSecond / 2;
+    if (r > half || (r == half && q % 2 != 0)) {
+        ++q;
+    } else if (r < -half || (r == -half && q % 2 != 0)) {
+        --q;
+    }
+    return q;
+}
+
+// Seconds held in units: an integer when there is no fraction, otherwise the
+// decimal separator and the significant fractional digits.
+std::u16string formatSeconds(std::int64_t units, char16_t decimal) {
+    const std::uint64_t magnitude =
+        units < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::u16string out;
+    if (units < 0) out += u'-';
+    out += platform::formatInteger(static_cast<long long>(magnitude / unitsPerSecond));
+    auto fraction = static_cast<unsigned>(magnitude % unitsPerSecond);
+    if (fraction != 0) {
+        char16_t digits[4];
+        for (int i = 3; i >= 0; --i) {
+            digits[i] = static_cast<char16_t>(u'0' + fraction % 10);
+            fraction /= 10;
+        }
+        int used = 4;
+        while (digits[used - 1] == u'0') --used;
+        out += decimal;
+        out.append(digits, static_cast<std::size_t>(used));
+    }
+    return out;
+}
+
+// "H:M:S". H is the total rounded to whole seconds divided by 3600, M what
+// remains rounded the same way divided by 60, both truncated toward zero; S is
+// the exact rest and may be negative. When the seconds do not fit 32 bits, H
+// and M stay empty and S carries the whole total.
+std::u16string formatDuration(std::int64_t total, char16_t decimal) {
+    const std::int64_t seconds = roundToSeconds(total);
+    if (seconds < std::numeric_limits<std::int32_t>::min() || seconds > std::numeric_limits<std::int32_t>::max()) {
+        return u"::" + formatSeconds(total, decimal);
+    }
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t afterHours = total - hours * 3600 * unitsPerSecond;
+    const std::int64_t minutes = roundToSeconds(afterHours) / 60;
+    const std::int64_t rest = afterHours - minutes * 60 * unitsPerSecond;
+    return platform::formatInteger(hours) + u":" + platform::formatInteger(minutes) + u":" +
+           formatSeconds(rest, decimal);
+}
+
+}  // namespace
+
+std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
+    codiceerrore = 0;
+    const auto file = openLog(path);
+    if (!file) {
+        platform::services().messageBox(u"impossibile aprire il file: " + path, u"Attenzione");
+        return u"0";
+    }
+
+    std::int64_t total = 0;
+    detail::forEachEntry(*file, mode, [&total](const collegamento& record) {
+        const auto units = toUnits(record.durata);
+        if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
+        return true;
+    });
+
+    const std::u16string text = formatDuration(total, platform::services().numberFormat().decimal);
+    if (!closeLog(*file)) codiceerrore = errors::badFileNumber;
+    return text;
+}
+
+}  // namespace callog

@@ -1,0 +1,43 @@
+#pragma once
+// The walk over the entry slots that both totals share.
+
+#include <cstdint>
+
+#include "logfile/logfile.h"
+#include "platform/files.h"
+#include "state/shared.h"
+
+namespace callog::detail {
+
+// Whether a total adds an entry dated `data`. Mode 1: always. Mode 3: the
+// current-year window is tested, then the earlier-year window, each with
+// today's date read anew; the entry is added when either holds, and once when
+// its date has no calendar date. Never more than once.
+bool addsEntry(std::int16_t mode, double data);
+
+// The last entry slot: numcollegamenti + 1, or 1 (no entry slot at all) when
+// that bound does not fit 16 bits.
+long lastEntrySlot();
+
+// Calls add(record) for every entry slot of `file` that lies within the file,
+// decodes and belongs to period `mode`, in slot order, until add returns
+// false. A slot that cannot be decoded leaves its code in `codiceerrore` and
+// is skipped. Returns false when add stopped the walk.
+template <typename Add>
+bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
+    collegamento record;
+    const long last = lastEntrySlot();
+    for (long k = 2; k <= last; ++k) {
+        const SlotRead read = readSlot(file, k, record);
+        if (read == SlotRead::pastEnd) continue;
+        if (read == SlotRead::failed) {
+            codiceerrore = errors::badRecord;
+            continue;
+        }
+        if (!addsEntry(mode, record.data)) continue;
+        if (!add(record)) return false;
+    }
+    return true;
+}
+
+}  // namespace callog::detail

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "state/shared.h"
+#include "support/doubles.h"
+#include "totals/totals.h"
+#include "totals_fixture.h"
+
+namespace callog {
+namespace {
+
+using testing::Message;
+
+Message rejection(const std::u16string& trimmed) {
+    return {u"Il formato del dato immesso(" + trimmed +
+                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
+            u"Attenzione"};
+}
+
+struct ConversionCase {
+    const char* name;
+    std::u16string input;
+    double italian;  // the value with "," as decimal separator and "." for grouping
+    double english;  // with "." and ","
+    bool rejected;   // the message was shown and the value is 0
+    bool errorLeft;  // `codiceerrore` is set on return
+    std::u16string trimmed;
+};
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ConversionCases : public ::testing::TestWithParam<ConversionCase> {
+protected:
+    testing::RecordingServices services;
+};
+
+TEST_P(ConversionCases, ConvertsOrRejects) {
+    const ConversionCase& c = GetParam();
+    for (const auto& [format, expected] :
+         {std::pair{platform::italianFormat, c.italian}, std::pair{platform::englishFormat, c.english}}) {
+        SCOPED_TRACE(format == platform::italianFormat ? "Italian" : "English");
+        services.format = format;
+        services.messages.clear();
+        codiceerrore = errors::ioError;  // whatever came before
+        std::u16string text = c.input;
+
+        const double value = convertinumero(text);
+
+        if (c.rejected) {
+            EXPECT_EQ(value, 0.0);
+            EXPECT_EQ(services.messages, std::vector<Message>{rejection(c.trimmed)});
+        } else {
+            EXPECT_DOUBLE_EQ(value, expected);
+            EXPECT_TRUE(services.messages.empty());
+        }
+        EXPECT_EQ(codiceerrore != 0, c.errorLeft) << "codiceerrore " << codiceerrore;
+        EXPECT_EQ(text, c.trimmed);
+    }
+    codiceerrore = 0;
+}
+
+const ConversionCase conversionCases[] = {
+    // name, input, Italian, English, rejected, errorLeft, trimmed
+    {"Point", u"12.5", 12.5, 12.5, false, false, u"12.5"},
+    {"Comma", u"12,5", 12.5, 12.5, false, false, u"12,5"},
+    {"Integer", u"12", 12, 12, false, false, u"12"},
+    {"PointFractionWithLeadingZero", u"1.05", 1.05, 1.05, false, false, u"1.05"},
+    {"CommaFractionWithLeadingZero", u"1,05", 1.05, 1.05, false, false, u"1,05"},
+    {"SurroundingSpaces", u"   12,5  ", 12.5, 12.5, false, false, u"12,5"},
+    {"LoggerPadding", u"1,5" + std::u16string(47, u' '), 1.5, 1.5, false, false, u"1,5"},
+    {"OnlySpacesAreTrimmed", u" \t12\t ", 12, 12, false, false, u"\t12\t"},
+    {"EmptyPointFraction", u"3.", 3, 3, false, false, u"3."},
+    {"EmptyCommaFraction", u"3,", 3, 3, false, false, u"3,"},
+    {"Exponent", u"1e3", 1000, 1000, false, false, u"1e3"},
+    {"NegativeInteger", u"-7", -7, -7, false, false, u"-7"},
+    {"PlusSign", u"+2.5", 2.5, 2.5, false, false, u"+2.5"},
+    // A negative cost keeps its sign in the fraction too.
+    {"NegativePoint", u"-1.5", -1.5, -1.5, false, false, u"-1.5"},
+    {"NegativeComma", u"-1,5", -1.5, -1.5, false, false, u"-1,5"},
+    {"NegativeZeroPoint", u"-0.5", -0.5, -0.5, false, false, u"-0.5"},
+    {"NegativeZeroComma", u"-0,25", -0.25, -0.25, false, false, u"-0,25"},
+    {"NegativeEmptyFraction", u"-3.", -3, -3, false, false, u"-3."},
+    // Both separators: the point form, whose parts follow the user's format.
+    {"CommaBeforePoint", u"1,234.5", 1.734, 1234.5, false, false, u"1,234.5"},
+    {"CommaInPointFraction", u"1.2,5", 1.0025, 1.025, false, false, u"1.2,5"},
+    // Rejected in the point form, or for a second separator: the error state is clear.
+    {"EmptyIntegerBeforePoint", u".5", 0, 0, true, false, u".5"},
+    {"SignOnlyBeforePoint", u"-.5", 0, 0, true, false, u"-.5"},
+    {"LettersBeforePoint", u"a.5", 0, 0, true, false, u"a.5"},
+    {"LettersAfterPoint", u"1.e", 0, 0, true, false, u"1.e"},
+    {"PointSumTooLarge", u"17976931348623157e292.9e307", 0, 0, true, false, u"17976931348623157e292.9e307"},
+    {"SecondPoint", u"1.2.3", 0, 0, true, false, u"1.2.3"},
+    {"SecondComma", u"1,2,3", 0, 0, true, false, u"1,2,3"},
+    // Rejected in the comma form or the plain form: the error state stays set.
+    {"EmptyIntegerBeforeComma", u",5", 0, 0, true, true, u",5"},
+    {"LettersAfterComma", u"1,x", 0, 0, true, true, u"1,x"},
+    {"CommaSumTooLarge", u"17976931348623157e292,9e307", 0, 0, true, true, u"17976931348623157e292,9e307"},
+    {"Empty", u"", 0, 0, true, true, u""},
+    {"SpacesOnly", std::u16string(50, u' '), 0, 0, true, true, u""},
+    {"Letters", u"abc", 0, 0, true, true, u"abc"},
+    {"SignOnly", u"-", 0, 0, true, true, u"-"},
+    {"TooLarge", u"1e400", 0, 0, true, true, u"1e400"},
+    {"CodeZeroCharacters", std::u16string(50, u'\0'), 0, 0, true, true, std::u16string(50, u'\0')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Totals, ConversionCases, ::testing::ValuesIn(conversionCases), CaseName{});
+
+TEST(Conversion, RejectionShowsEmptyParenthesesForABlankText) {
+    testing::RecordingServices services;
+    std::u16string text = u"  ";
+    EXPECT_EQ(convertinumero(text), 0.0);
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"Il formato del dato immesso() non è riconosciuto valido. Il separotore deve "
+                                     u"essere o un '.' o una ','.",
+                                     u"Attenzione"}}));
+    codiceerrore = 0;
+}
+
+}  // namespace
+}  // namespace callog

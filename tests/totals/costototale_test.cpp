@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "totals/totals.h"
+#include "totals_fixture.h"
+
+namespace callog {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::entry;
+using fixture::oleDate;
+using testing::Message;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+Message rejection(const std::u16string& trimmed) {
+    return {u"Il formato del dato immesso(" + trimmed +
+                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
+            u"Attenzione"};
+}
+
+const Message damaged{
+    u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro verrà ora "
+    u"rimosso",
+    u"Attenzione"};
+
+using CostTotal = TotalsTest;
+
+TEST_F(CostTotal, NoEntriesGiveZero) {
+    writeLog(fixture::LogBuilder(), 0);
+    EXPECT_EQ(costototale(path, 1), 0.0);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_TRUE(fs::exists(dir.log()));
+}
+
+TEST_F(CostTotal, AddsPointCommaAndPlainCosts) {
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"1.5")).add(entry(1, 0, u"2,25")).add(entry(1, 0, u"3")), 3);
+    for (const auto format : {platform::italianFormat, platform::englishFormat}) {
+        services.format = format;
+        codiceerrore = errors::ioError;
+        EXPECT_EQ(costototale(path, 1), 6.75);
+        EXPECT_EQ(codiceerrore, 0);
+    }
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(platform::openFileCount(), 0u);
+    EXPECT_TRUE(viewer.calls.empty());
+}
+
+TEST_F(CostTotal, EachModeCountsAnEntryOnce) {
+    // 15 March 2000, three months back: all of 2000 and December of earlier years.
+    mesiindietro = 3;
+    writeLog(fixture::LogBuilder()
+                 .add(entry(oleDate(2000, 3, 1), 0, u"1"))      // current-year window
+                 .add(entry(oleDate(1999, 12, 10), 0, u"2"))    // earlier-year window
+                 .add(entry(oleDate(1999, 11, 30), 0, u"10"))   // neither
+                 .add(entry(oleDate(2001, 1, 1), 0, u"100"))    // a later year
+                 .add(entry(nan, 0, u"1000")),                  // no calendar date
+             5);
+    EXPECT_EQ(costototale(path, 1), 1113.0);
+    EXPECT_EQ(costototale(path, 3), 1003.0);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(CostTotal, OnlyTheAnnouncedEntriesAreRead) {
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u"2")).add(entry(1, 0, u"abc")), 2);
+    EXPECT_EQ(costototale(path, 1), 3.0);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+// Slots that hold no entry never reach the conversion, so they cannot pass for
+// a damaged log: a header that announces more entries than the file holds,
+// the empty log recreated after a recovery, an undecodable slot, and a count
+// whose loop bound does not fit 16 bits.
+struct NoEntryCase {
+    const char* name;
+    fixture::LogBuilder log;
+    std::int16_t count;
+    std::int16_t mode;
+    double expected;
+};
+void PrintTo(const NoEntryCase& c, std::ostream* os) { *os << c.name; }
+
+
+class CostNoEntryCases : public TotalsTest, public ::testing::WithParamInterface<NoEntryCase> {};
+
+TEST_P(CostNoEntryCases, AddsOnlyRealEntries) {
+    const NoEntryCase& c = GetParam();
+    mesiindietro = 3;  // takes in December of every earlier year, 1899 included
+    writeLog(c.log, c.count);
+    const auto before = fixture::readBytes(dir.log());
+
+    EXPECT_EQ(costototale(path, c.mode), c.expected);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(viewer.closed);
+    EXPECT_EQ(fixture::readBytes(dir.log()), before);
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+const NoEntryCase noEntryCases[] = {
+    {"HeaderCountsMoreThanTheFileHolds", fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u"2")), 5, 1, 3},
+    {"HeaderCountsMoreInModeThree",
+     fixture::LogBuilder().add(entry(oleDate(2000, 1, 1), 0, u"1")).add(entry(oleDate(2000, 2, 1), 0, u"2")), 5, 3, 3},
+    {"RecreatedEmptyLog", fixture::LogBuilder().truncateTo(0), 4, 1, 0},
+    {"RecreatedEmptyLogInModeThree", fixture::LogBuilder().truncateTo(0), 4, 3, 0},
+    {"UndecodableSlot",
+     fixture::LogBuilder().add(entry(1, 0, u"1")).addSlot(fixture::rawSlot(0, 9)).add(entry(1, 0, u"2")), 3, 1, 3},
+    {"LargestHeaderCount", fixture::LogBuilder().add(entry(1, 0, u"abc")), 32767, 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Totals, CostNoEntryCases, ::testing::ValuesIn(noEntryCases), CaseName{});
+
+// One doubtful cost between the costs 1 and 2.
+struct DoubtfulCostCase {
+    const char* name;
+    std::u16string cost;
+    bool recovery;  // false: the message only, and the cost adds 0
+    std::u16string trimmed;
+};
+void PrintTo(const DoubtfulCostCase& c, std::ostream* os) { *os << c.name; }
+
+
+class DoubtfulCostCases : public TotalsTest, public ::testing::WithParamInterface<DoubtfulCostCase> {};
+
+TEST_P(DoubtfulCostCases, RecoveryOnlyWhenTheErrorStateIsLeftSet) {
+    const DoubtfulCostCase& c = GetParam();
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, c.cost)).add(entry(1, 0, u"2")), 3);
+
+    const double total = costototale(path, 1);
+
+    if (c.recovery) {
+        EXPECT_EQ(total, 0.0);
+        EXPECT_EQ(services.messages, (std::vector<Message>{rejection(c.trimmed), damaged}));
+        EXPECT_FALSE(fs::exists(dir.log()));
+        EXPECT_TRUE(viewer.closed);
+    } else {
+        EXPECT_EQ(total, 3.0);
+        EXPECT_EQ(services.messages, std::vector<Message>{rejection(c.trimmed)});
+        EXPECT_TRUE(fs::exists(dir.log()));
+        EXPECT_FALSE(viewer.closed);
+    }
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+const DoubtfulCostCase doubtfulCostCases[] = {
+    {"SpacesOnly", u"", true, u""},
+    {"EmptyIntegerBeforeComma", u",5", true, u",5"},
+    {"Letters", u"abc", true, u"abc"},
+    {"LettersAfterComma", u"1,x", true, u"1,x"},
+    {"CodeZeroCharacters", std::u16string(50, u'\0'), true, std::u16string(50, u'\0')},
+    {"EmptyIntegerBeforePoint", u".5", false, u".5"},
+    {"SecondPoint", u"1.2.3", false, u"1.2.3"},
+    {"SecondComma", u"1,2,3", false, u"1,2,3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Totals, DoubtfulCostCases, ::testing::ValuesIn(doubtfulCostCases), CaseName{});
+
+TEST_F(CostTotal, RecoveryOnTheThirdOfFiveEntriesSetsTheLogAside) {
+    // Were the last two read, each would show its own message.
+    writeLog(fixture::LogBuilder()
+                 .add(entry(1, 0, u"1"))
+                 .add(entry(1, 0, u"2"))
+                 .add(entry(1, 0, u"x"))
+                 .add(entry(1, 0, u".a"))
+                 .add(entry(1, 0, u".b")),
+             5);
+    const auto written = fixture::readBytes(dir.log());
+
+    EXPECT_EQ(costototale(path, 1), 0.0);
+
+    EXPECT_EQ(services.messages, (std::vector<Message>{rejection(u"x"), damaged}));
+    EXPECT_FALSE(fs::exists(dir.log()));
+    const fs::path aside = dir.path() / "Registro.dat.danneggiato";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(fixture::readBytes(aside), written);
+    EXPECT_EQ(viewer.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(platform::openFileCount(), 0u);
+    EXPECT_EQ(numcollegamenti, 5);
+}
+
+TEST_F(CostTotal, ASecondRecoveryKeepsTheFirstLogSetAside) {
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"first")), 1);
+    const auto first = fixture::readBytes(dir.log());
+    EXPECT_EQ(costototale(path, 1), 0.0);
+
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"second")), 1);
+    const auto second = fixture::readBytes(dir.log());
+    EXPECT_EQ(costototale(path, 1), 0.0);
+
+    EXPECT_EQ(fixture::readBytes(dir.path() / "Registro.dat.danneggiato"), first);
+    EXPECT_EQ(fixture::readBytes(dir.path() / "Registro.dat.danneggiato.2"), second);
+    EXPECT_FALSE(fs::exists(dir.log()));
+}
+
+TEST_F(CostTotal, RecoveryFindsTheLogUnderAnotherCase) {
+    // The log as the logger may name it; the path "c:Registro.dat" still finds it.
+    fixture::LogBuilder().add(entry(1, 0, u"x")).write(dir.path() / "registro.dat");
+    numcollegamenti = 1;
+    EXPECT_EQ(costototale(path, 1), 0.0);
+    EXPECT_EQ(services.messages, (std::vector<Message>{rejection(u"x"), damaged}));
+    EXPECT_FALSE(fs::exists(dir.path() / "registro.dat"));
+    EXPECT_TRUE(fs::exists(dir.path() / "registro.dat.danneggiato"));
+}
+
+TEST_F(CostTotal, RecoveryWhoseMoveFailsSaysSo) {
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u",5")), 2);
+    // The log vanishes while the conversion's message is on screen.
+    services.onMessage = [this](const Message& m) {
+        if (m.text.starts_with(u"Il formato")) fs::remove(dir.log());
+    };
+
+    EXPECT_EQ(costototale(path, 1), 0.0);
+
+    const std::u16string folder = fs::weakly_canonical(dir.path()).u16string();
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{rejection(u",5"), damaged,
+                                    {u"Ipossibile rimuovere il file di registro delle chiamate: " + folder +
+                                         u"/c:Registro.dat. Controllare il percorso e rimuovere manualmente il file",
+                                     u"Attenzione!"}}));
+    EXPECT_EQ(viewer.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+TEST_F(CostTotal, SumBeyondTheRangeOfADoubleStartsTheRecovery) {
+    writeLog(fixture::LogBuilder().add(entry(1, 0, u"1e308")).add(entry(1, 0, u"1e308")), 2);
+    EXPECT_EQ(costototale(path, 1), 0.0);
+    EXPECT_EQ(services.messages, std::vector<Message>{damaged});
+    EXPECT_FALSE(fs::exists(dir.log()));
+    EXPECT_TRUE(viewer.closed);
+}
+
+TEST_F(CostTotal, LogThatCannotBeOpened) {
+    fs::create_directory(dir.log());  // a folder where the log should be
+    numcollegamenti = 3;
+    codiceerrore = errors::ioError;
+    EXPECT_EQ(costototale(path, 1), 0.0);
+    EXPECT_EQ(services.messages, (std::vector<Message>{{u"Impossibile aprire il file c:Registro.dat", u"Attenzione!"}}));
+    EXPECT_EQ(codiceerrore, 0);
+    EXPECT_TRUE(viewer.calls.empty());
+    EXPECT_TRUE(fs::is_directory(dir.log()));
+}
+
+}  // namespace
+}  // namespace callog
