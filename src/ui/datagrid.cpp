@@ -72,17 +72,14 @@ protected:
         const QModelIndex current = currentIndex();
         if (!current.isValid() || model() == nullptr || isRightToLeft())
             return QTableView::moveCursor(action, modifiers);
-        const int lastRow = model()->rowCount() - 1;
-        const bool onLastRow = current.row() == lastRow;
-        if (action == MoveRight && current.column() == edgeColumn(false) && !onLastRow) {
+        const bool onLastRow = current.row() == model()->rowCount() - 1;
+        if (action == MoveRight && current.column() == edgeColumn(false)) {
+            if (onLastRow) fetchIfAtEnd();
+            if (current.row() == model()->rowCount() - 1) return current;
             return model()->index(current.row() + 1, edgeColumn(true));
         }
-        if (action == MoveRight && current.column() == edgeColumn(false) && onLastRow) {
-            fetchIfAtEnd();
-            if (model()->rowCount() - 1 > lastRow) return model()->index(current.row() + 1, edgeColumn(true));
-            return current;
-        }
-        if (action == MoveLeft && current.column() == edgeColumn(true) && current.row() > 0) {
+        if (action == MoveLeft && current.column() == edgeColumn(true)) {
+            if (current.row() == 0) return current;
             return model()->index(current.row() - 1, edgeColumn(false));
         }
         if ((action == MoveDown || action == MovePageDown || action == MoveEnd) && onLastRow) fetchIfAtEnd();
@@ -128,6 +125,11 @@ QFont gridFont() {
 // ---- GridModel
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setReadHandler(ReadHandler handler) {
+    read_ = std::move(handler);
+    if (rows_.empty()) atEnd_ = false;
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -46,7 +46,9 @@ public:
 
     explicit GridModel(QObject* parent = nullptr);
 
-    void setReadHandler(ReadHandler handler) { read_ = std::move(handler); }
+    // Connects the read event; a grid that holds no rows asks the new handler
+    // when it next needs rows.
+    void setReadHandler(ReadHandler handler);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

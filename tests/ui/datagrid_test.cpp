@@ -221,12 +221,18 @@ TEST_F(Grid, RefreshDropsTheRowsAndReadsAgainFromTheStart) {
     EXPECT_EQ(grid.model()->rowCount(), 0);
 }
 
-TEST_F(Grid, WithoutAProviderItShowsNoRows) {
+TEST_F(Grid, WithoutAProviderItShowsNoRowsUntilOneIsConnected) {
     loadTable(3);
     DataGrid grid;
     grid.Refresh();
     EXPECT_EQ(grid.model()->rowCount(), 0);
     EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+
+    connectProvider(grid);
+    ASSERT_TRUE(grid.model()->canFetchMore(QModelIndex()));
+    grid.model()->fetchMore(QModelIndex());
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(requests.size(), 1u);
 }
 
 // Bookmarks are the provider's business: the grid hands back exactly the last
@@ -408,6 +414,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridCursor,
                                            MoveCase{"right at the end", 2, 4, Qt::Key_Right, 2, 4, -1},
                                            MoveCase{"wrap skips a hidden column", 0, 3, Qt::Key_Right, 1, 0, 4},
                                            MoveCase{"wrap back skips a hidden column", 1, 1, Qt::Key_Left, 0, 4, 0}));
+
+TEST_F(Grid, MovingPastTheRowsHeldReadsTheNextPage) {
+    const int last = GridModel::firstPage - 1;
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+        resetSharedState();
+        requests.clear();
+        loadTable(GridModel::firstPage + 10);
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        connectProvider(*grid);
+        rebuildColumns(*grid);
+        grid->Refresh();
+        window.show();
+        ASSERT_EQ(grid->model()->rowCount(), GridModel::firstPage);
+        grid->view()->setCurrentIndex(grid->model()->index(last, 4));
+
+        QTest::keyClick(grid->view(), key);
+        EXPECT_EQ(requests.size(), 2u);
+        EXPECT_EQ(grid->model()->rowCount(), GridModel::firstPage + 10);
+        EXPECT_EQ(grid->view()->currentIndex().row(), last + 1);
+    }
+}
 
 TEST_F(Grid, ClearSelectionClearsAndReturns) {
     loadTable(3);
