@@ -1,0 +1,190 @@
+#include "ui/frmcool.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+#include "logfile/logfile.h"
+#include "platform/numbers.h"
+#include "platform/services.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+#include "totals/totals.h"
+#include "ui/datagrid.h"
+#include "ui/rowprovider.h"
+#include "ui/twips.h"
+
+namespace callog::ui {
+namespace {
+
+const std::u16string registro(logPath);
+
+}  // namespace
+
+frmcool::frmcool(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString());
+    resize(toPixels(7830), toPixels(3480));
+    setFont(windowFont());
+
+    DBtab = new DataGrid(this);
+    DBtab->setHeight(2385);
+    DBtab->setUnboundReadData(&dbtab_UnboundReadData);
+
+    Option1 = new QRadioButton(QStringLiteral("Tutti"), this);
+    placeTwips(Option1, 120, 2640, 975, 255);
+    Option2 = new QRadioButton(QStringLiteral("Ultimo mese"), this);
+    placeTwips(Option2, 1440, 2640, 1335, 255);
+    Option3 = new QRadioButton(QStringLiteral("Ultimi           mesi"), this);
+    placeTwips(Option3, 3240, 2640, 1575, 255);
+
+    const QColor menu = palette().color(QPalette::Window);
+    txtmesi = new QLineEdit(QStringLiteral("2"), this);
+    placeTwips(txtmesi, 3960, 2640, 375, 285);
+    QPalette boxPalette = txtmesi->palette();
+    boxPalette.setColor(QPalette::Base, menu);
+    txtmesi->setPalette(boxPalette);
+    // The box lies over the blank stretch of Option3's caption, so that the line
+    // reads "Ultimi", the box, "mesi" whatever font the system gives.
+    QStyleOptionButton option;
+    option.initFrom(Option3);
+    const int textLeft = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, Option3).left();
+    const int blankLeft = Option3->x() + textLeft + Option3->fontMetrics().horizontalAdvance(QStringLiteral("Ultimi "));
+    const int blankWidth = Option3->fontMetrics().horizontalAdvance(QStringLiteral("          "));
+    txtmesi->move(std::max(txtmesi->x(), blankLeft + (blankWidth - txtmesi->width()) / 2), txtmesi->y());
+    Option3->resize(std::max(Option3->width(), Option3->sizeHint().width()), Option3->height());
+    txtmesi->raise();
+
+    txtbarra = new QLineEdit(QStringLiteral("Text1"), this);
+    placeTwips(txtbarra, 0, 3120, 7815, 375);
+    txtbarra->setFrame(false);
+    txtbarra->setReadOnly(true);
+    txtbarra->setFont(windowFont(true));
+    txtbarra->setPalette(boxPalette);
+
+    setTabOrder(txtmesi, Option1);
+    setTabOrder(Option1, Option2);
+    setTabOrder(Option2, Option3);
+    setTabOrder(Option3, txtbarra);
+    setTabOrder(txtbarra, DBtab);
+
+    // Selecting a button and changing the box's text notify synchronously and
+    // only on a real change.
+    connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Option1_Click();
+    });
+    connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Option2_Click();
+    });
+    connect(Option3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Option3_Click();
+    });
+    connect(txtmesi, &QLineEdit::textChanged, this, [this] { txtmesi_Change(); });
+}
+
+void frmcool::Form_Load() {
+    txtbarra->setText(QStringLiteral("collegamenti: ") + qstr(platform::formatInteger(numcollegamenti)));
+    Option1->setChecked(true);
+    if (closed_) return;
+    tipofiltro = 1;
+}
+
+void frmcool::Form_Resize() {
+    // Each step on its own: a failed one is skipped and the next still runs.
+    codiceerrore = 0;
+    const float outer = static_cast<float>(toTwips(frameGeometry().height()));
+    if (!DBtab->setHeight(outer - 1100.0f)) codiceerrore = errors::invalidValue;
+    const int optionsTop = toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 50.0f));
+    for (QWidget* w : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
+                       static_cast<QWidget*>(Option3), static_cast<QWidget*>(txtmesi)}) {
+        w->move(w->x(), optionsTop);
+    }
+    txtbarra->move(txtbarra->x(), toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 450.0f)));
+}
+
+void frmcool::Option1_Click() {
+    tipofiltro = 1;
+    leggicollegamenti(1);
+    if (closed_) return;
+    aggiornabarra();
+}
+
+void frmcool::Option2_Click() {
+    tipofiltro = 3;
+    mesiindietro = 0;
+    leggicollegamenti(3);
+    if (closed_) return;
+    aggiornabarra();
+}
+
+void frmcool::Option3_Click() { applicamesi(); }
+
+void frmcool::txtmesi_Change() { applicamesi(); }
+
+void frmcool::applicamesi() {
+    codiceerrore = 0;
+    bool failed = true;
+    const auto value = platform::parseNumber(u16(txtmesi->text().trimmed()), platform::services().numberFormat());
+    if (value) {
+        const auto n = platform::roundToInt16(*value);
+        if (n && *n > INT16_MIN) {
+            mesiindietro = static_cast<std::int16_t>(*n - 1);
+            failed = false;
+        }
+    }
+    if (failed) codiceerrore = errors::typeMismatch;
+
+    if (failed || mesiindietro < 0) {
+        platform::services().messageBox(u"Dato immesso nel box indicante il numero di mesi errato.", u"Attenzione!");
+        if (closed_) return;
+        Option1->setChecked(true);
+        if (closed_) return;
+        leggicollegamenti(1);
+        if (closed_) return;
+        txtmesi->setText(QStringLiteral("2"));
+        return;
+    }
+    tipofiltro = 3;
+    leggicollegamenti(3);
+    if (closed_) return;
+    aggiornabarra();
+}
+
+void frmcool::aggiornabarra() {
+    std::u16string text = u"collegamenti: " + platform::formatInteger(righecaricate) + u". Durata totale: ";
+    text += duratatotale(registro, tipofiltro);
+    if (closed_) return;
+    text += u". Costo totale: ";
+    const double costo = costototale(registro, tipofiltro);
+    if (closed_) return;  // the recovery closed the viewer
+    text += platform::formatGeneral(costo, platform::services().numberFormat());
+    txtbarra->setText(qstr(text));
+}
+
+void frmcool::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!closed_) Form_Resize();
+}
+
+void frmcool::closeViewer() {
+    if (closed_) return;
+    closed_ = true;
+    hide();
+    emit closed();
+    deleteLater();
+}
+
+void frmcool::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QWidget::closeEvent(event);
+    if (closed_) return;
+    closed_ = true;
+    emit closed();
+    deleteLater();
+}
+
+}  // namespace callog::ui

@@ -1,0 +1,68 @@
+#include "ui/viewerhost.h"
+
+#include "ui/datagrid.h"
+#include "ui/twips.h"
+
+namespace callog::ui {
+
+ViewerHost::ViewerHost() : previous_(installViewer(this)) {}
+
+ViewerHost::~ViewerHost() {
+    installViewer(previous_);
+    delete window_.data();
+}
+
+void ViewerHost::load() {
+    if (window_ && !window_->isClosed()) return;
+    window_ = new frmcool();
+    ++loads_;
+    connect(window_.data(), &frmcool::closed, this, &ViewerHost::closed);
+    window_->Form_Load();
+}
+
+void ViewerHost::showLoaded() {
+    if (!isOpen()) return;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void ViewerHost::ensureCreated() {
+    if (!window_) load();
+}
+
+void ViewerHost::clearGridSelection() {
+    if (isOpen()) window_->DBtab->clearSelection();
+}
+
+void ViewerHost::show() {
+    if (isOpen()) window_->show();
+}
+
+void ViewerHost::repaint() {
+    if (isOpen()) window_->repaint();
+}
+
+void ViewerHost::close() {
+    if (isOpen()) window_->closeViewer();
+}
+
+int ViewerHost::columnCount() { return isOpen() ? window_->DBtab->Columns().Count() : 0; }
+
+bool ViewerHost::removeColumn(int index) { return isOpen() && window_->DBtab->Columns().Remove(index); }
+
+bool ViewerHost::addColumn(int index) { return isOpen() && window_->DBtab->Columns().Add(index); }
+
+bool ViewerHost::setColumnCaption(int index, std::u16string_view caption) {
+    return isOpen() && window_->DBtab->Columns().setCaption(index, caption);
+}
+
+bool ViewerHost::setColumnVisible(int index, bool visible) {
+    return isOpen() && window_->DBtab->Columns().setVisible(index, visible);
+}
+
+void ViewerHost::refreshGrid() {
+    if (isOpen()) window_->DBtab->Refresh();
+}
+
+}  // namespace callog::ui
