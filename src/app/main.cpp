@@ -8,13 +8,12 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The program decides its end itself: when neither of its windows is open.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     callog::platform::QtServices services;
     callog::platform::installServices(&services);
 
     callog::ui::Program program;
+    // The program decides its end itself: when neither of its windows is open.
     QObject::connect(&program, &callog::ui::Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
     program.start();
     return QApplication::exec();

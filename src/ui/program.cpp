@@ -1,5 +1,7 @@
 #include "ui/program.h"
 
+#include <QApplication>
+
 #include "ui/form1.h"
 #include "ui/viewerhost.h"
 
@@ -16,6 +18,9 @@ Program::Program() : viewer_(std::make_unique<ViewerHost>()), form_(std::make_un
 Program::~Program() = default;
 
 void Program::start() {
+    // Both windows are tool windows, which Qt leaves out when it decides that the
+    // last window has closed: closing a message box would end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     form_->Form_Load();
     form_->show();
     formOpen_ = true;
