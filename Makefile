@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DCALLOG_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz screenshots clean
+.PHONY: all deps build run test test-sanitize bench fuzz pictures clean
 
 all: build
 
@@ -25,6 +25,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 120
+
+pictures: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/window-pictures docs
 
 test-sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCALLOG_SANITIZE=ON $(CMAKE_FLAGS)
