@@ -8,8 +8,9 @@ if [ ! -x "$build/tools/make-demo-log" ] || [ ! -x "$build/src/app/registro-view
   echo "run-demo: the viewer's windows are not built yet" >&2
   exit 1
 fi
+viewer="$(cd "$build" && pwd)/src/app/registro-viewer"
 mkdir -p "$demo"
 "$build/tools/make-demo-log" "$demo/Registro.dat"
 echo "run-demo: starting the viewer in $demo"
 cd "$demo"
-exec "$OLDPWD/$build/src/app/registro-viewer"
+exec "$viewer"
