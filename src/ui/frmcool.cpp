@@ -27,7 +27,9 @@ const std::u16string registro(logPath);
 
 frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString());
+    // No title text. An empty title would make Qt show the program's name, so
+    // the title is a single blank.
+    setWindowTitle(QStringLiteral(" "));
     resize(toPixels(7830), toPixels(3480));
     setFont(windowFont());
 

@@ -96,7 +96,7 @@ TEST_F(WindowsTest, TheLinkLooksLikeOneAndPassesItsCaptionToTheShell) {
 
 TEST_F(WindowsTest, ViewerHasItsDesignedControlsBeforeItLoads) {
     frmcool v;
-    EXPECT_TRUE(v.windowTitle().isEmpty());
+    EXPECT_TRUE(v.windowTitle().trimmed().isEmpty());
     EXPECT_TRUE(v.windowFlags() & Qt::Tool);
     EXPECT_FALSE(v.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(v.windowFlags() & Qt::WindowMaximizeButtonHint);
