@@ -24,6 +24,18 @@ inline constexpr std::uint8_t lowerCase = 2;   // the log is named "registro.dat
 inline constexpr std::uint8_t folder = 4;      // "Registro.dat" is a folder, not a file
 }  // namespace logflags
 
+// The header count the log is fuzzed with. A count far beyond the slots of the
+// file only adds slots past its end, which all read the same, and reading tens
+// of thousands of them makes an input a thousand times slower; such a count is
+// cut down to count % (slots + 3). Negative counts and 32767 (for which no
+// entry slot is read) stay as they are. The largest logs are left to
+// tests/app/hostile_logs_test.cpp.
+inline std::int16_t fuzzedCount(std::int16_t count, std::size_t logSize) {
+    const long slots = static_cast<long>((logSize + 339) / 340);
+    if (count < 0 || count == 32767 || count <= slots + 64) return count;
+    return static_cast<std::int16_t>(count % (slots + 3));
+}
+
 inline constexpr std::size_t logControlSize = 8;
 
 struct LogCase {

@@ -86,7 +86,6 @@ void logSeeds(const fs::path& dir) {
                                     .add(entry(-1e308, 9.2e14, u"4"))
                                     .add(entry(oleDate(2000, 3, 1), 1.23456, u"17976931348623157e292")));
     logSeed(dir, "largest-count", LogBuilder().header(32767).add(entry(oleDate(2000, 3, 1), 1, u"1")));
-    logSeed(dir, "count-32766", LogBuilder().header(32766).add(entry(oleDate(2000, 3, 1), 1, u"1")));
     logSeed(dir, "negative-count", LogBuilder().header(-3).add(entry(oleDate(2000, 3, 1), 1, u"1")));
     logSeed(dir, "extra-slot", LogBuilder()
                                    .header(1)

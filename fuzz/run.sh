@@ -8,16 +8,20 @@
 # harness finds something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:?build directory}
+build=$(realpath "${1:?build directory}")
 seconds=${2:?seconds per harness}
+# Absolute paths throughout: fuzz_log works in a temporary folder made current.
 work="$build/fuzz-work"
+dicts=$(realpath fuzz)
 mkdir -p "$work/findings" "$work/logs"
 rm -rf "$work/seeds"
 "$build/fuzz/fuzz_seeds" "$work/seeds"
 
 # harness, longest input, dictionary
 harnesses=(
-  "fuzz_slot 400 fuzz/slot.dict"
+  "fuzz_slot 400 slot.dict"
+  "fuzz_log 16384 slot.dict"
+  "fuzz_convert 512 convert.dict"
 )
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -35,7 +39,7 @@ for line in "${harnesses[@]}"; do
   log="$work/logs/$name.log"
   echo "fuzz: $name for ${seconds}s"
   start=$SECONDS
-  if "$binary" -max_total_time="$seconds" -max_len="$maxlen" -dict="$dict" -timeout=30 -rss_limit_mb=2048 \
+  if "$binary" -max_total_time="$seconds" -max_len="$maxlen" -dict="$dicts/$dict" -timeout=30 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$work/findings/$name-" \
       "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
