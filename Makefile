@@ -35,6 +35,14 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS) --timeout 300
 
+# Builds the benchmarks (Release) and runs them: Google Benchmark on generated
+# logs, then the whole program's peak memory with the largest log open.
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLOG_BUILD_BENCH=ON -DCALLOG_BUILD_TESTS=OFF \
+	  $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS) --target callog-bench callog-peak-memory make-demo-log
+	bash bench/run.sh build-bench
+
 # Builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -15,6 +15,7 @@ packages=(
   clang
   libclang-rt-14-dev
   fonts-dejavu-core
+  time
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "logfile/cp1252.h"
 
@@ -13,7 +14,7 @@ class Cursor {
 public:
     explicit Cursor(std::span<const std::byte> bytes) : bytes_(bytes) {}
 
-    std::size_t left() const { return bytes_.size(); }
+    std::span<const std::byte> rest() const { return bytes_; }
 
     template <typename T>
     T take() {
@@ -24,40 +25,65 @@ public:
         return value;
     }
 
-    std::u16string text(std::size_t n) {
-        std::u16string s = decodeCp1252(bytes_.first(n));
+    std::span<const std::byte> bytes(std::size_t n) {
+        const auto taken = bytes_.first(n);
         bytes_ = bytes_.subspan(n);
-        return s;
+        return taken;
     }
+
+    void textInto(std::size_t n, std::u16string& out) { decodeCp1252Into(bytes(n), out); }
 
 private:
     std::span<const std::byte> bytes_;
 };
 
-// Decodes the payload of `ora`; false for an unknown tag or one that does not fit.
-bool decodeOra(Cursor& in, std::uint16_t tag, Value& ora) {
-    // Room that must stay for data, durata, costo and utente.
+// The bytes the payload of an `ora` tagged `tag` takes at the front of `rest`
+// (a text's length included); nothing for an unknown tag or a payload that
+// leaves no room for data, durata, costo and utente after it.
+std::optional<std::size_t> oraPayloadSize(std::span<const std::byte> rest, std::uint16_t tag) {
     constexpr std::size_t after = fixedFieldsSize - 2;
-    auto fits = [&](std::size_t n) { return in.left() >= n + after; };
+    auto fitting = [&](std::size_t n) -> std::optional<std::size_t> {
+        if (rest.size() >= n + after) return n;
+        return std::nullopt;
+    };
     switch (tag) {
-        case tags::empty: ora = Empty{}; return true;
-        case tags::null: ora = Null{}; return true;
-        case tags::int16: if (!fits(2)) return false; ora = in.take<std::int16_t>(); return true;
-        case tags::int32: if (!fits(4)) return false; ora = in.take<std::int32_t>(); return true;
-        case tags::single: if (!fits(4)) return false; ora = in.take<float>(); return true;
-        case tags::dbl: if (!fits(8)) return false; ora = in.take<double>(); return true;
-        case tags::currency: if (!fits(8)) return false; ora = Currency{in.take<std::int64_t>()}; return true;
-        case tags::date: if (!fits(8)) return false; ora = Date{in.take<double>()}; return true;
-        case tags::boolean: if (!fits(2)) return false; ora = in.take<std::int16_t>() != 0; return true;
-        case tags::byte: if (!fits(1)) return false; ora = in.take<std::uint8_t>(); return true;
+        case tags::empty:
+        case tags::null: return 0;
+        case tags::byte: return fitting(1);
+        case tags::int16:
+        case tags::boolean: return fitting(2);
+        case tags::int32:
+        case tags::single: return fitting(4);
+        case tags::dbl:
+        case tags::currency:
+        case tags::date: return fitting(8);
         case tags::text: {
-            if (!fits(2)) return false;
-            const std::size_t n = in.take<std::uint16_t>();
-            if (!fits(n)) return false;
-            ora = in.text(n);
-            return true;
+            if (!fitting(2)) return std::nullopt;
+            std::uint16_t length = 0;
+            std::memcpy(&length, rest.data(), sizeof length);
+            return fitting(2 + std::size_t{length});
         }
-        default: return false;
+        default: return std::nullopt;
+    }
+}
+
+// Decodes the payload of `ora`, which oraPayloadSize has found to fit.
+Value decodeOra(Cursor& in, std::uint16_t tag) {
+    switch (tag) {
+        case tags::null: return Null{};
+        case tags::int16: return in.take<std::int16_t>();
+        case tags::int32: return in.take<std::int32_t>();
+        case tags::single: return in.take<float>();
+        case tags::dbl: return in.take<double>();
+        case tags::currency: return Currency{in.take<std::int64_t>()};
+        case tags::date: return Date{in.take<double>()};
+        case tags::boolean: return in.take<std::int16_t>() != 0;
+        case tags::byte: return in.take<std::uint8_t>();
+        case tags::text: {
+            const std::size_t n = in.take<std::uint16_t>();
+            return decodeCp1252(in.bytes(n));
+        }
+        default: return Empty{};
     }
 }
 
@@ -67,7 +93,7 @@ bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out) {
     Cursor in(slot);
     out.numero = in.take<std::int16_t>();
     const auto tag = in.take<std::uint16_t>();
-    if (!decodeOra(in, tag, out.ora)) {
+    if (!oraPayloadSize(in.rest(), tag)) {
         out.ora = Empty{};
         out.data = 0;
         out.durata = 0;
@@ -75,10 +101,24 @@ bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out) {
         out.utente.assign(utenteLength, u'\0');
         return false;
     }
+    out.ora = decodeOra(in, tag);
     out.data = in.take<double>();
     out.durata = in.take<double>();
-    out.costo = in.text(costoLength);
-    out.utente = in.text(utenteLength);
+    in.textInto(costoLength, out.costo);
+    in.textInto(utenteLength, out.utente);
+    return true;
+}
+
+bool decodeSlotTotals(std::span<const std::byte, slotSize> slot, SlotTotals& out) {
+    Cursor in(slot);
+    in.take<std::int16_t>();
+    const auto tag = in.take<std::uint16_t>();
+    const auto oraSize = oraPayloadSize(in.rest(), tag);
+    if (!oraSize) return false;
+    in.bytes(*oraSize);
+    out.data = in.take<double>();
+    out.durata = in.take<double>();
+    out.costo = in.bytes(costoLength);
     return true;
 }
 

@@ -38,7 +38,22 @@ inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single
 
 // Decodes a slot in field order. False for an unknown tag or a text `ora` that
 // leaves no room for the later fields; the record then holds the fields decoded
-// before the fault and empty ones after it. Never reads outside `slot`.
+// before the fault and empty ones after it. Never reads outside `slot`. The
+// record's texts are decoded into the strings it already holds, so that a
+// record reused slot after slot keeps their storage.
 bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out);
+
+// What the totals read of a slot: its date and duration, and the bytes of its
+// cost text still in Windows-1252.
+struct SlotTotals {
+    double data = 0;
+    double durata = 0;
+    std::span<const std::byte> costo;  // costoLength bytes inside the slot
+};
+
+// Reads only the fields the totals use, without decoding the texts. Succeeds
+// and fails on exactly the slots decodeSlot succeeds and fails on, and then
+// gives the same data and durata, and costo bytes that decode to its costo.
+bool decodeSlotTotals(std::span<const std::byte, slotSize> slot, SlotTotals& out);
 
 }  // namespace callog

@@ -15,4 +15,7 @@ extern const std::array<char16_t, 256> cp1252ToUnicode;
 
 std::u16string decodeCp1252(std::span<const std::byte> bytes);
 
+// Replaces `out` with the decoded bytes, reusing its storage.
+void decodeCp1252Into(std::span<const std::byte> bytes, std::u16string& out);
+
 }  // namespace callog

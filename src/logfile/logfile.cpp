@@ -7,13 +7,19 @@ namespace callog {
 
 std::optional<platform::FileNumber> openLog(std::u16string_view path) { return platform::openFile(path); }
 
-SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
+SlotRead readSlotBytes(platform::FileNumber file, long k, SlotBytes& out) {
     if (k < 1) return SlotRead::failed;
-    SlotBytes bytes;
-    const auto read = platform::readAt(file, static_cast<std::uint64_t>(k - 1) * slotSize, bytes);
+    const auto read = platform::readAt(file, static_cast<std::uint64_t>(k - 1) * slotSize, out);
     if (!read.ok) return SlotRead::failed;
-    if (!decodeSlot(bytes, out)) return SlotRead::failed;
     return read.filled == 0 ? SlotRead::pastEnd : SlotRead::ok;
+}
+
+SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
+    SlotBytes bytes;
+    const SlotRead read = readSlotBytes(file, k, bytes);
+    if (read == SlotRead::failed) return read;
+    if (!decodeSlot(bytes, out)) return SlotRead::failed;
+    return read;
 }
 
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }

@@ -26,6 +26,11 @@ enum class SlotRead {
 // Reads slot k (from 1) into `out`.
 SlotRead readSlot(platform::FileNumber file, long k, collegamento& out);
 
+// Reads the bytes of slot k (from 1) without decoding them: ok, pastEnd (all
+// zeros) or failed for an input/output error. readSlot is this followed by
+// decodeSlot.
+SlotRead readSlotBytes(platform::FileNumber file, long k, SlotBytes& out);
+
 bool closeLog(platform::FileNumber file);
 
 // The entry count from the header slot of the log at `path`, or 0 when that slot

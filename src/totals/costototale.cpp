@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "logfile/cp1252.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "state/viewer.h"
@@ -49,9 +50,9 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     }
 
     double total = 0;
-    std::u16string cost;
-    const bool whole = detail::forEachEntry(*file, mode, [&](const collegamento& record) {
-        cost = record.costo;
+    std::u16string cost;  // decoded anew into the same storage for every entry
+    const bool whole = detail::forEachEntry(*file, mode, [&](const SlotTotals& entry) {
+        decodeCp1252Into(entry.costo, cost);
         total += convertinumero(cost);
         if (!std::isfinite(total)) codiceerrore = errors::overflow;
         return codiceerrore == 0;

@@ -93,8 +93,8 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
     }
 
     std::int64_t total = 0;
-    detail::forEachEntry(*file, mode, [&total](const collegamento& record) {
-        const auto units = toUnits(record.durata);
+    detail::forEachEntry(*file, mode, [&total](const SlotTotals& entry) {
+        const auto units = toUnits(entry.durata);
         if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
         return true;
     });

@@ -19,23 +19,24 @@ bool addsEntry(std::int16_t mode, double data);
 // that bound does not fit 16 bits.
 long lastEntrySlot();
 
-// Calls add(record) for every entry slot of `file` that lies within the file,
-// decodes and belongs to period `mode`, in slot order, until add returns
-// false. A slot that cannot be decoded leaves its code in `codiceerrore` and
-// is skipped. Returns false when add stopped the walk.
+// Calls add(entry) with the SlotTotals of every entry slot of `file` that lies
+// within the file, decodes and belongs to period `mode`, in slot order, until
+// add returns false. A slot that cannot be read or decoded leaves its code in
+// `codiceerrore` and is skipped. Returns false when add stopped the walk.
 template <typename Add>
 bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
-    collegamento record;
+    SlotBytes bytes;
+    SlotTotals entry;
     const long last = lastEntrySlot();
     for (long k = 2; k <= last; ++k) {
-        const SlotRead read = readSlot(file, k, record);
+        const SlotRead read = readSlotBytes(file, k, bytes);
         if (read == SlotRead::pastEnd) continue;
-        if (read == SlotRead::failed) {
+        if (read == SlotRead::failed || !decodeSlotTotals(bytes, entry)) {
             codiceerrore = errors::badRecord;
             continue;
         }
-        if (!addsEntry(mode, record.data)) continue;
-        if (!add(record)) return false;
+        if (!addsEntry(mode, entry.data)) continue;
+        if (!add(entry)) return false;
     }
     return true;
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the benchmarks, then measures the whole program's peak memory with the
+# largest log open; prints every figure and whether each budget is met.
+#
+#   bench/run.sh BUILD_DIR
+set -euo pipefail
+build=${1:-build-bench}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+"$build/bench/callog-bench"
+
+logs="$build/bench-logs"
+mkdir -p "$logs"
+"$build/tools/make-demo-log" "$logs/Registro.dat" --entries 32766
+echo
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -v "$build/bench/callog-peak-memory" "$logs/Registro.dat" 2> "$logs/time-v.txt"
+  kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$logs/time-v.txt")
+  mb=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+  verdict=$(awk -v k="$kib" 'BEGIN { print (k * 1024 < 100e6 ? "met" : "MISSED") }')
+  echo "peak-memory: /usr/bin/time -v: Maximum resident set size = $kib KiB = $mb MB"
+  echo "budget: peak resident memory by /usr/bin/time -v = $mb MB (< 100 MB): $verdict"
+else
+  echo "peak-memory: /usr/bin/time is not installed; getrusage only"
+  "$build/bench/callog-peak-memory" "$logs/Registro.dat"
+fi
