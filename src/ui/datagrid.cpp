@@ -334,7 +334,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), columns_(*this) {
 
     const int rowHeight = QFontMetrics(font).height() + 4;
     QHeaderView* rows = view_->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);  // never measures the rows
+    // Rows are never measured; the user may drag a row's height.
+    rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(rowHeight);
     rows->setDefaultAlignment(Qt::AlignCenter);

@@ -73,6 +73,7 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     setTabOrder(Option2, Option3);
     setTabOrder(Option3, txtbarra);
     setTabOrder(txtbarra, DBtab);
+    txtmesi->setFocus();
 
     // Selecting a button and changing the box's text notify synchronously and
     // only on a real change.
@@ -96,9 +97,15 @@ void frmcool::Form_Load() {
 }
 
 void frmcool::Form_Resize() {
-    // Each step on its own: a failed one is skipped and the next still runs.
+    // Each step on its own: a failed one is skipped and the next still runs. A
+    // resize can come while a message of a routine is on screen (the window
+    // manager resizes a window a modal box blocks), so the error state of that
+    // routine is kept.
+    const int outerError = codiceerrore;
     codiceerrore = 0;
-    const float outer = static_cast<float>(toTwips(frameGeometry().height()));
+    const int outerPixels = frameGeometry().height();
+    lastOuterHeight_ = outerPixels;
+    const float outer = static_cast<float>(toTwips(outerPixels));
     if (!DBtab->setHeight(outer - 1100.0f)) codiceerrore = errors::invalidValue;
     const int optionsTop = toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 50.0f));
     for (QWidget* w : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
@@ -106,6 +113,7 @@ void frmcool::Form_Resize() {
         w->move(w->x(), optionsTop);
     }
     txtbarra->move(txtbarra->x(), toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 450.0f)));
+    codiceerrore = outerError;
 }
 
 void frmcool::Option1_Click() {
@@ -130,7 +138,10 @@ void frmcool::txtmesi_Change() { applicamesi(); }
 void frmcool::applicamesi() {
     codiceerrore = 0;
     bool failed = true;
-    const auto value = platform::parseNumber(u16(txtmesi->text().trimmed()), platform::services().numberFormat());
+    std::u16string text = u16(txtmesi->text());
+    text.erase(0, text.find_first_not_of(u' '));
+    text.erase(text.find_last_not_of(u' ') + 1);
+    const auto value = platform::parseNumber(text, platform::services().numberFormat());
     if (value) {
         const auto n = platform::roundToInt16(*value);
         if (n && *n > INT16_MIN) {
@@ -170,6 +181,13 @@ void frmcool::aggiornabarra() {
 void frmcool::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!closed_) Form_Resize();
+}
+
+void frmcool::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager adds the frame after the first layout: the outer height
+    // changes then without a resize of the window itself.
+    if (!closed_ && frameGeometry().height() != lastOuterHeight_) Form_Resize();
 }
 
 void frmcool::closeViewer() {

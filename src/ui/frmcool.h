@@ -37,6 +37,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Form_Resize();
@@ -50,6 +51,7 @@ private:
     void aggiornabarra();
 
     bool closed_ = false;
+    int lastOuterHeight_ = -1;  // pixels, as the last layout saw it
 };
 
 }  // namespace callog::ui

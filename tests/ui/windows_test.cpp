@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QPointer>
 
 #include "platform/files.h"
 #include "ui/twips.h"
@@ -138,6 +139,11 @@ TEST_P(MonthsBox, AValidNumberAppliesTheRecentMonthsAndKeepsTheButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    Boundaries, MonthsBox,
+    ::testing::Values(MonthsCase{"3,5", 3, "collegamenti: 2. Durata totale: 0:1:30. Costo totale: 3,75"},
+                      MonthsCase{"1,5e0", 1, "collegamenti: 2. Durata totale: 0:1:30. Costo totale: 3,75"}));
+
+INSTANTIATE_TEST_SUITE_P(
     Texts, MonthsBox,
     ::testing::Values(MonthsCase{" 3 ", 2, "collegamenti: 2. Durata totale: 0:1:30. Costo totale: 3,75"},
                       MonthsCase{"1", 0, "collegamenti: 1. Durata totale: 0:1:0. Costo totale: 1,5"},
@@ -223,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, WrongMonths,
                                            WrongCase{"emptied", nullptr, true}, WrongCase{"negative", "-4", false},
                                            WrongCase{"tooLarge", "40000", false},
                                            WrongCase{"smallest", "-32768", false},
-                                           WrongCase{"blanks", "   ", false}),
+                                           WrongCase{"blanks", "   ", false},
+                                           WrongCase{"halfRoundsToZero", "0,5", false},
+                                           WrongCase{"largestNegative", "-32767", false},
+                                           WrongCase{"roundsPastTheRange", "32767,5", false},
+                                           WrongCase{"noBreakSpace", "3\u00a0", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WindowsTest, APeriodChangeWhileTheLogCannotBeOpened) {
@@ -236,7 +246,137 @@ TEST_F(WindowsTest, APeriodChangeWhileTheLogCannotBeOpened) {
     EXPECT_EQ(viewer()->DBtab->view()->model()->rowCount(), 3);  // the grid keeps what it had
 }
 
+TEST_F(WindowsTest, TheMonthsOptionWithAWrongEntryFallsBackInsideItsOwnHandler) {
+    start(threeEntries());
+    clickMostra();
+    {
+        const QSignalBlocker quiet(viewer()->txtmesi);
+        viewer()->txtmesi->setText("x");
+    }
+    click(viewer()->Option3);
+    EXPECT_EQ(services.messages, std::vector<Message>{monthsMessage});
+    EXPECT_TRUE(viewer()->Option1->isChecked());
+    EXPECT_FALSE(viewer()->Option3->isChecked());
+    EXPECT_EQ(viewer()->txtmesi->text(), "2");
+    EXPECT_EQ(mesiindietro, 1);
+    EXPECT_EQ(tipofiltro, 3);
+    EXPECT_EQ(status(), lastTwoMonths);
+}
+
+TEST_F(WindowsTest, SettingTheBoxToTheTextItHoldsRunsNothing) {
+    start(threeEntries());
+    clickMostra();
+    makeLogUnopenable();
+    viewer()->txtmesi->setText("2");
+    EXPECT_TRUE(services.messages.empty());
+    viewer()->Option1->setChecked(true);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(WindowsTest, TheStatusLineUsesTheUsersNumberFormat) {
+    services.format = platform::englishFormat;
+    start(threeEntries());
+    clickMostra();
+    EXPECT_EQ(status(), "collegamenti: 3. Durata totale: 0:1:40. Costo totale: 6.75");
+    viewer()->txtmesi->setText("1.5");  // 1.5 months rounds to 2
+    EXPECT_EQ(mesiindietro, 1);
+}
+
+TEST_F(WindowsTest, TheViewerOpensWithTheFocusOnTheMonthsBox) {
+    start(threeEntries());
+    clickMostra();
+    QApplication::setActiveWindow(viewer());
+    EXPECT_EQ(QApplication::focusWidget(), viewer()->txtmesi);
+}
+
+TEST_F(WindowsTest, MostraWhileTheLogCannotBeOpenedStillShowsTheViewer) {
+    start(threeEntries());
+    makeLogUnopenable();
+    clickMostra();
+    EXPECT_EQ(services.messages, (std::vector<Message>{loaderOpenFailed, durationOpenFailed, costOpenFailed}));
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_TRUE(viewer()->isVisible());
+    EXPECT_EQ(status(), "collegamenti: 0. Durata totale: 0. Costo totale: 0");
+    EXPECT_EQ(viewer()->DBtab->Columns().Count(), 2);  // the grid's design-time columns
+    EXPECT_EQ(viewer()->DBtab->view()->model()->rowCount(), 0);
+}
+
 // ---- the damaged log ----
+
+// The log rewritten once the viewer is open: its second entry, of an earlier
+// year, now has a cost that cannot be converted.
+fixture::LogBuilder damagedEarlierEntry() {
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 10, u"1,5"))
+        .add(fixture::entry(fixture::oleDate(1999, 1, 2), 10, u",5"));
+    return log;
+}
+
+TEST_F(WindowsTest, ADamagedCostFoundByAPeriodChangeClosesTheViewerAndWritesNothing) {
+    start(threeEntries());
+    clickMostra();
+    click(viewer()->Option2);
+    const QString before = status();
+    QPointer<QLineEdit> bar = viewer()->txtbarra;
+    damagedEarlierEntry().write(dir.log());
+    click(viewer()->Option1);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(viewer(), nullptr);
+    ASSERT_FALSE(bar.isNull());  // closed, not yet deleted
+    EXPECT_EQ(bar->text(), before);
+    EXPECT_FALSE(fs::exists(dir.log()));  // no load ran afterwards
+    settle();
+    EXPECT_TRUE(bar.isNull());
+}
+
+TEST_F(WindowsTest, ARecoveryClosingTheLastWindowEndsTheProgramOnce) {
+    start(threeEntries());
+    QSignalSpy finished(program.get(), &Program::finished);
+    clickMostra();
+    form().close();
+    EXPECT_EQ(finished.count(), 0);
+    damagedEarlierEntry().write(dir.log());
+    click(viewer()->Option3);  // two months: January 1999 is outside, no damage seen
+    EXPECT_TRUE(services.messages.empty());
+    viewer()->txtmesi->setText("20");  // now it is inside
+    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_EQ(finished.count(), 1);
+    settle();
+    EXPECT_EQ(finished.count(), 1);
+}
+
+struct ResizeDuringMessage {
+    const char16_t* cost;
+    bool recovers;
+};
+
+class ResizeWhileAMessageIsUp : public WindowsTest, public ::testing::WithParamInterface<ResizeDuringMessage> {};
+
+// The window manager may resize the viewer while a modal message is up; the
+// resize must not change what the routine showing the message decides.
+TEST_P(ResizeWhileAMessageIsUp, LeavesTheRecoveryDecisionAlone) {
+    start(threeEntries());
+    clickMostra();
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 10, GetParam().cost));
+    log.write(dir.log());
+    services.onMessage = [this](const Message&) {
+        if (frmcool* v = viewer()) {
+            v->resize(v->width(), 40);  // below the controls: the resize fails a step
+            v->resize(v->width(), 300);
+        }
+    };
+    click(viewer()->Option2);
+    EXPECT_EQ(viewer() == nullptr, GetParam().recovers);
+    EXPECT_EQ(fs::exists(dir.path() / "Registro.dat.danneggiato"), GetParam().recovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Costs, ResizeWhileAMessageIsUp,
+                         ::testing::Values(ResizeDuringMessage{u",5", true}, ResizeDuringMessage{u".5", false},
+                                           ResizeDuringMessage{u"abc", true}, ResizeDuringMessage{u"1.2.3", false}));
+
+
 
 TEST_F(WindowsTest, ADamagedCostSetsTheLogAsideAndClosesTheViewer) {
     fixture::LogBuilder log;
