@@ -68,6 +68,19 @@ TEST_F(CostTotal, EachModeCountsAnEntryOnce) {
     EXPECT_TRUE(services.messages.empty());
 }
 
+// Unlike the loader, the totals examine entries dated 0 (30 December 1899): in
+// mode 1 always, in mode 3 when the earlier-year window takes December in.
+TEST_F(CostTotal, AnEntryDatedZeroIsAddedLikeAnyOther) {
+    writeLog(fixture::LogBuilder().add(entry(0, 0, u"4")).add(entry(oleDate(2000, 1, 5), 0, u"1")), 2);
+    EXPECT_EQ(costototale(path, 1), 5.0);
+    services.date = {2000, 1, 10};
+    mesiindietro = 0;
+    EXPECT_EQ(costototale(path, 3), 1.0);
+    mesiindietro = 1;
+    EXPECT_EQ(costototale(path, 3), 5.0);
+    EXPECT_TRUE(services.messages.empty());
+}
+
 TEST_F(CostTotal, OnlyTheAnnouncedEntriesAreRead) {
     writeLog(fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u"2")).add(entry(1, 0, u"abc")), 2);
     EXPECT_EQ(costototale(path, 1), 3.0);
