@@ -38,13 +38,14 @@ bool accepted(std::int16_t mode, double data) {
     return holdsOrFails(inCurrentYearWindow(data)) || holdsOrFails(inEarlierYearWindow(data));
 }
 
-// Fills row `row` of the table with the entry, moving its texts and `ora` out of it.
+// Fills row `row` of the table with the entry, moving its `ora` and texts out
+// of it; the texts leave storage behind for the next slot to be decoded into.
 bool fillRow(int row, collegamento& entry) {
     bool ok = step(tabella.store(0, row, Date{entry.data}), errors::subscriptOutOfRange);
     ok = step(tabella.store(1, row, std::exchange(entry.ora, Value{Empty{}})), errors::subscriptOutOfRange) && ok;
     ok = step(tabella.store(2, row, entry.durata), errors::subscriptOutOfRange) && ok;
-    ok = step(tabella.store(3, row, std::move(entry.costo)), errors::subscriptOutOfRange) && ok;
-    ok = step(tabella.store(4, row, std::move(entry.utente)), errors::subscriptOutOfRange) && ok;
+    ok = step(tabella.storeText(3, row, entry.costo), errors::subscriptOutOfRange) && ok;
+    ok = step(tabella.storeText(4, row, entry.utente), errors::subscriptOutOfRange) && ok;
     return ok;
 }
 
@@ -97,6 +98,8 @@ void leggicollegamenti(std::int16_t mode) {
         fillRow(i, buffer);
         ++i;
     }
+
+    tabella.releaseSpare();
 
     righecaricate = i;
     platform::closeAllFiles();
