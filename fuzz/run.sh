@@ -26,6 +26,7 @@ harnesses=(
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$dicts/lsan.supp:print_suppressions=0
 failed=()
 for line in "${harnesses[@]}"; do
   read -r name maxlen dict <<<"$line"

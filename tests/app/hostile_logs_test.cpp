@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -90,9 +91,14 @@ Step logOf(LogBuilder log) {
 
 void cutTo(const fs::path& p, std::uintmax_t size) { fs::resize_file(p, size); }
 
+// The file's bytes in one read (the logs here reach 11 MB); none when it is no file.
 std::optional<std::vector<std::byte>> bytesOf(const fs::path& p) {
     if (!fs::is_regular_file(p)) return std::nullopt;
-    return fixture::readBytes(p);
+    std::vector<std::byte> bytes(fs::file_size(p));
+    std::ifstream in(p, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(in) << "cannot read " << p;
+    return bytes;
 }
 
 void runCase(const HostileCase& c, std::int16_t mode) {
@@ -164,17 +170,20 @@ TEST_P(HostileLogs, EveryEntryAddsUp) { runCase(GetParam(), 1); }
 TEST_P(HostileLogs, TheRecentMonthsAddUp) { runCase(GetParam(), 3); }
 
 // n entries, the even ones in 2000 and the odd ones in 1998, each of one second
-// and cost 1.
-LogBuilder alternatingYears(int n, std::optional<std::int16_t> header = std::nullopt) {
-    LogBuilder log;
-    if (header) log.header(*header);
-    for (int i = 0; i < n; ++i) log.add(entry(i % 2 == 0 ? thisYear : earlierYear, 1, u"1"));
-    return log;
+// and cost 1; built when written.
+Step alternatingYears(int n, std::optional<std::int16_t> header = std::nullopt) {
+    return [=](const fs::path& p) {
+        const SlotBytes slots[] = {fixture::encodeSlot(entry(thisYear, 1, u"1")),
+                                   fixture::encodeSlot(entry(earlierYear, 1, u"1"))};
+        LogBuilder log;
+        if (header) log.header(*header);
+        for (int i = 0; i < n; ++i) log.addSlot(slots[i % 2]);
+        log.write(p);
+    };
 }
 
-// A slot whose `ora` tag is `tag` followed by the fields of a regular entry.
-SlotBytes withTag(std::uint16_t tag, const collegamento& record) {
-    SlotBytes slot = fixture::encodeSlot(record);
+// The slot with its `ora` tag replaced by `tag`.
+SlotBytes withTag(std::uint16_t tag, SlotBytes slot) {
     std::memcpy(slot.data() + 2, &tag, sizeof tag);
     return slot;
 }
@@ -211,10 +220,10 @@ const HostileCase hostileCases[] = {
      logOf(LogBuilder().header(-32768).add(entry(thisYear, 61, u"2,5")).add(entry(thisYear, 1, u"1"))),
      // the loader still reads one slot past the count of 0
      {.count = -32768, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0}},
-    {"FullFileOf32767Slots", logOf(alternatingYears(32766)),
+    {"FullFileOf32767Slots", alternatingYears(32766),
      {.count = 32766, .rows = 32769, .loaded = 32766, .duration = u"9:6:6", .cost = 32766},
      Outcome{.count = 32766, .rows = 32769, .loaded = 16383, .duration = u"4:33:3", .cost = 16383}},
-    {"FullFileUnderACountOf32765", logOf(alternatingYears(32766, 32765)),
+    {"FullFileUnderACountOf32765", alternatingYears(32766, 32765),
      // the slot after the announced ones reaches the table but not the totals
      {.count = 32765, .rows = 32768, .loaded = 32766, .duration = u"9:6:5", .cost = 32765},
      Outcome{.count = 32765, .rows = 32768, .loaded = 16383, .duration = u"4:33:3", .cost = 16383}},
@@ -233,7 +242,7 @@ const HostileCase hostileCases[] = {
      slotsOf({withTag(0x2008, [] {
                   collegamento header;
                   header.numero = 5;
-                  return header;
+                  return fixture::encodeSlot(header);
               }()),
               fixture::encodeSlot(entry(thisYear, 61, u"1,5"))}),
      {.count = 0, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0}},
@@ -311,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Core, HostileLogs, ::testing::ValuesIn(hostileCases), c
 // Every tag outside the table of `ora` types, each in front of the fields of
 // a regular entry: no reader takes any of them for an entry. Two logs of at
 // most 32766 slots hold them all, each ended by one regular entry.
-TEST(HostileUnknownTags, NoReaderTakesThemForEntries) {
-    constexpr std::uint16_t known[] = {tags::empty, tags::null,     tags::int16, tags::int32,
+std::vector<std::uint16_t> unknownTags() {
+    constexpr std::uint16_t known[] = {tags::empty, tags::null,     tags::int16,    tags::int32,
                                        tags::single, tags::dbl,     tags::currency, tags::date,
                                        tags::text,  tags::boolean, tags::byte};
     std::vector<std::uint16_t> unknown;
@@ -320,23 +329,39 @@ TEST(HostileUnknownTags, NoReaderTakesThemForEntries) {
         if (std::find(std::begin(known), std::end(known), t) == std::end(known))
             unknown.push_back(static_cast<std::uint16_t>(t));
     }
-    ASSERT_EQ(unknown.size(), 65536u - 11u);
-
-    const collegamento lookalike = entry(thisYear, 7, u"5", u"sembra vero");
-    constexpr std::size_t perLog = 32765;
-    for (std::size_t first = 0; first < unknown.size(); first += perLog) {
-        const std::size_t last = std::min(unknown.size(), first + perLog);
-        SCOPED_TRACE("tags " + std::to_string(unknown[first]) + " to " + std::to_string(unknown[last - 1]));
-        LogBuilder log;
-        for (std::size_t i = first; i < last; ++i) log.addSlot(withTag(unknown[i], lookalike));
-        log.add(entry(thisYear, 61, u"1,5"));
-        const auto count = static_cast<std::int16_t>(last - first + 1);
-        const HostileCase c{"unknown", logOf(log),
-                            {.count = count, .rows = count + 3, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}};
-        runCase(c, 1);
-        runCase(c, 3);
-    }
+    return unknown;
 }
+
+constexpr std::size_t tagsPerLog = 32765;
+
+struct TagRange {
+    std::size_t part;  // which run of tagsPerLog unknown tags
+    std::int16_t mode;
+};
+
+class HostileUnknownTags : public ::testing::TestWithParam<TagRange> {};
+
+TEST_P(HostileUnknownTags, NoReaderTakesThemForEntries) {
+    const std::vector<std::uint16_t> unknown = unknownTags();
+    ASSERT_EQ(unknown.size(), 65536u - 11u);
+    const std::size_t first = GetParam().part * tagsPerLog;
+    const std::size_t last = std::min(unknown.size(), first + tagsPerLog);
+    ASSERT_LT(first, last);
+
+    const SlotBytes lookalike = fixture::encodeSlot(entry(thisYear, 7, u"5", u"sembra vero"));
+    LogBuilder log;
+    for (std::size_t i = first; i < last; ++i) log.addSlot(withTag(unknown[i], lookalike));
+    log.add(entry(thisYear, 61, u"1,5"));
+    const auto count = static_cast<std::int16_t>(last - first + 1);
+    runCase({"unknown", logOf(log), {.count = count, .rows = count + 3, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}},
+            GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, HostileUnknownTags,
+                         ::testing::Values(TagRange{0, 1}, TagRange{0, 3}, TagRange{1, 1}, TagRange{1, 3}),
+                         [](const ::testing::TestParamInfo<TagRange>& c) {
+                             return "Part" + std::to_string(c.param.part) + "Mode" + std::to_string(c.param.mode);
+                         });
 
 }  // namespace
 }  // namespace callog
