@@ -2,12 +2,31 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
 namespace callog::platform {
 
+namespace {
+
+// Up to 15 decimal digits and nothing else: an integer below 10^15, which a
+// double holds exactly, so it is the value the general path gives.
+std::optional<double> digitsOnly(std::u16string_view text) {
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    std::uint64_t whole = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - u'0');
+    }
+    return static_cast<double>(whole);
+}
+
+}  // namespace
+
 std::optional<double> parseNumber(std::u16string_view text, NumberFormat format) {
+    if (const auto value = digitsOnly(text)) return value;
+
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -50,6 +69,17 @@ std::optional<double> parseNumber(std::u16string_view text, NumberFormat format)
         i = j;
     }
     if (i != text.size()) return std::nullopt;
+
+    // Digits alone, at most 15 of them: the value is an integer below 10^15, so
+    // a double holds it exactly and from_chars would give just this.
+    const bool negative = !ascii.empty() && ascii.front() == '-';
+    if (!fraction && ascii.size() - (negative ? 1 : 0) <= 15 && ascii.find('e') == std::string::npos) {
+        std::uint64_t whole = 0;
+        for (std::size_t k = negative ? 1 : 0; k < ascii.size(); ++k)
+            whole = whole * 10 + static_cast<std::uint64_t>(ascii[k] - '0');
+        const double value = static_cast<double>(whole);
+        return negative ? -value : value;
+    }
 
     double value = 0;
     const char* begin = ascii.data();

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -5,10 +6,21 @@
 #include "platform/numbers.h"
 #include "platform/services.h"
 #include "state/shared.h"
+#include "totals/conversion.h"
 #include "totals/totals.h"
 
 namespace callog {
 namespace {
+
+// 10^-n as std::pow gives it, worked out once for the lengths a cost field can have.
+double negativePowerOfTen(std::size_t n) {
+    static const auto powers = [] {
+        std::array<double, 64> p{};
+        for (std::size_t k = 0; k < p.size(); ++k) p[k] = std::pow(10.0, -static_cast<double>(k));
+        return p;
+    }();
+    return n < powers.size() ? powers[n] : std::pow(10.0, -static_cast<double>(n));
+}
 
 void showRejected(const std::u16string& text) {
     platform::services().messageBox(u"Il formato del dato immesso(" + text +
@@ -21,16 +33,16 @@ void showRejected(const std::u16string& text) {
 // an empty fraction read as "0". The fraction takes the sign written before the
 // integer part, so "-1.5" is -1.5 and "-0.5" is -0.5. Sets `codiceerrore` and gives
 // nothing when a part is no number or the value leaves the range of a double.
-std::optional<double> splitValue(std::u16string_view integerPart, std::u16string_view fractionPart) {
+std::optional<double> splitValue(std::u16string_view integerPart, std::u16string_view fractionPart,
+                                 const platform::NumberFormat& format) {
     if (fractionPart.empty()) fractionPart = u"0";
-    const platform::NumberFormat format = platform::services().numberFormat();
     const auto integer = platform::parseNumber(integerPart, format);
     const auto fraction = integer ? platform::parseNumber(fractionPart, format) : std::nullopt;
     if (!integer || !fraction) {
         codiceerrore = errors::typeMismatch;
         return std::nullopt;
     }
-    const double scaled = *fraction * std::pow(10.0, -static_cast<double>(fractionPart.size()));
+    const double scaled = *fraction * negativePowerOfTen(fractionPart.size());
     const double value = std::signbit(*integer) ? *integer - scaled : *integer + scaled;
     if (!std::isfinite(value)) {
         codiceerrore = errors::overflow;
@@ -51,7 +63,19 @@ void trimSpaces(std::u16string& text) {
 
 }  // namespace
 
-double convertinumero(std::u16string& text) {
+namespace detail {
+
+double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format) {
+    auto userFormat = [&format]() -> const platform::NumberFormat& {
+        if (!format) format = platform::services().numberFormat();
+        return *format;
+    };
+    // The user may change the settings while a message is open.
+    auto rejected = [&format](const std::u16string& shown) {
+        format.reset();
+        showRejected(shown);
+    };
+
     codiceerrore = 0;
     trimSpaces(text);
 
@@ -63,25 +87,32 @@ double convertinumero(std::u16string& text) {
         const std::u16string_view whole(text);
         const std::u16string_view fraction = whole.substr(at + 1);
         if (fraction.find(separator) != std::u16string_view::npos) {
-            showRejected(text);
+            rejected(text);
             return 0;
         }
-        const auto value = splitValue(whole.substr(0, at), fraction);
+        const auto value = splitValue(whole.substr(0, at), fraction, userFormat());
         if (!value) {
             if (separator == u'.') codiceerrore = 0;
-            showRejected(text);
+            rejected(text);
             return 0;
         }
         return *value;
     }
 
-    const auto value = platform::parseNumber(text, platform::services().numberFormat());
+    const auto value = platform::parseNumber(text, userFormat());
     if (!value) {
         codiceerrore = errors::typeMismatch;
-        showRejected(text);
+        rejected(text);
         return 0;
     }
     return *value;
+}
+
+}  // namespace detail
+
+double convertinumero(std::u16string& text) {
+    std::optional<platform::NumberFormat> format;
+    return detail::convertinumero(text, format);
 }
 
 }  // namespace callog

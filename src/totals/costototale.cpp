@@ -1,11 +1,14 @@
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "logfile/cp1252.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "state/viewer.h"
+#include "totals/conversion.h"
 #include "totals/entries.h"
 #include "totals/totals.h"
 
@@ -18,6 +21,14 @@ std::u16string logFolder() {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(resolved, ec);
     return (ec ? resolved : absolute).parent_path().u16string();
+}
+
+std::span<const std::byte> withoutSurroundingSpaces(std::span<const std::byte> bytes) {
+    std::size_t first = 0;
+    std::size_t last = bytes.size();
+    while (first < last && bytes[first] == std::byte{' '}) ++first;
+    while (last > first && bytes[last - 1] == std::byte{' '}) --last;
+    return bytes.subspan(first, last - first);
 }
 
 }  // namespace
@@ -51,9 +62,13 @@ double costototale(const std::u16string& path, std::int16_t mode) {
 
     double total = 0;
     std::u16string cost;  // decoded anew into the same storage for every entry
+    // The user's number format, read for the first entry and again after a message.
+    std::optional<platform::NumberFormat> format;
     const bool whole = detail::forEachEntry(*file, mode, [&](const SlotTotals& entry) {
-        decodeCp1252Into(entry.costo, cost);
-        total += convertinumero(cost);
+        // Only the text between the padding is decoded: convertinumero trims
+        // the same spaces (U+0020, the one character byte 0x20 stands for).
+        decodeCp1252Into(withoutSurroundingSpaces(entry.costo), cost);
+        total += detail::convertinumero(cost, format);
         if (!std::isfinite(total)) codiceerrore = errors::overflow;
         return codiceerrore == 0;
     });
