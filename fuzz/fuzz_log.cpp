@@ -188,7 +188,6 @@ void clearFolder() {
 
 void run(const std::uint8_t* data, std::size_t size, testing::RecordingServices& services,
          testing::RecordingViewer& viewer) {
-
     const fuzz::LogCase input = fuzz::decodeLogCase({data, size});
     const bool isFolder = input.flags & fuzz::logflags::folder;
     const fs::path name = input.flags & fuzz::logflags::lowerCase ? "registro.dat" : "Registro.dat";
