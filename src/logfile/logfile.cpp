@@ -1,5 +1,7 @@
 #include "logfile/logfile.h"
 
+#include <algorithm>
+
 #include "platform/services.h"
 #include "state/shared.h"
 
@@ -7,18 +9,26 @@ namespace callog {
 
 std::optional<platform::FileNumber> openLog(std::u16string_view path) { return platform::openFile(path); }
 
-SlotRead readSlotBytes(platform::FileNumber file, long k, SlotBytes& out) {
+SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const std::byte*& slot) {
     if (k < 1) return SlotRead::failed;
-    const auto read = platform::readAt(file, static_cast<std::uint64_t>(k - 1) * slotSize, out);
-    if (!read.ok) return SlotRead::failed;
-    return read.filled == 0 ? SlotRead::pastEnd : SlotRead::ok;
+    const auto view = platform::viewAt(file, static_cast<std::uint64_t>(k - 1) * slotSize, slotSize);
+    if (!view.ok) return SlotRead::failed;
+    if (view.bytes.size() == slotSize) {
+        slot = view.bytes.data();
+        return SlotRead::ok;
+    }
+    std::copy(view.bytes.begin(), view.bytes.end(), scratch.begin());
+    std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(view.bytes.size()), scratch.end(), std::byte{0});
+    slot = scratch.data();
+    return view.bytes.empty() ? SlotRead::pastEnd : SlotRead::ok;
 }
 
 SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
-    SlotBytes bytes;
-    const SlotRead read = readSlotBytes(file, k, bytes);
+    SlotBytes scratch;
+    const std::byte* slot = nullptr;
+    const SlotRead read = viewSlot(file, k, scratch, slot);
     if (read == SlotRead::failed) return read;
-    if (!decodeSlot(bytes, out)) return SlotRead::failed;
+    if (!decodeSlot(std::span<const std::byte, slotSize>(slot, slotSize), out)) return SlotRead::failed;
     return read;
 }
 

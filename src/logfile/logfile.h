@@ -26,10 +26,12 @@ enum class SlotRead {
 // Reads slot k (from 1) into `out`.
 SlotRead readSlot(platform::FileNumber file, long k, collegamento& out);
 
-// Reads the bytes of slot k (from 1) without decoding them: ok, pastEnd (all
-// zeros) or failed for an input/output error. readSlot is this followed by
-// decodeSlot.
-SlotRead readSlotBytes(platform::FileNumber file, long k, SlotBytes& out);
+// Reads the bytes of slot k (from 1) without decoding or copying them: ok,
+// pastEnd (all zeros) or failed for an input/output error. `slot` then points
+// at its 340 bytes: inside the file's buffer, or in `scratch` where the file
+// ends within the slot or before it (the missing bytes read as zeros). They
+// last until the next read of the file. readSlot is this followed by decodeSlot.
+SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const std::byte*& slot);
 
 bool closeLog(platform::FileNumber file);
 

@@ -134,47 +134,80 @@ std::optional<FileNumber> openFile(std::u16string_view path) {
     return number;
 }
 
+namespace {
+
+enum class Fill { filled, pastEnd, failed };
+
+// Makes the buffer hold the file from `pos` on, unless `pos` lies past the end
+// the buffer has already seen.
+Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
+    const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
+    if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) return Fill::pastEnd;
+    if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return Fill::pastEnd;
+
+    f.buffer.resize(bufferSize);
+    std::size_t got = 0;
+    while (got < bufferSize) {
+        const ssize_t r = ::pread(f.fd, f.buffer.data() + got, bufferSize - got, static_cast<off_t>(pos + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            f.buffer.clear();
+            f.bufferAtEnd = false;
+            return Fill::failed;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    f.buffer.resize(got);
+    f.bufferStart = pos;
+    f.bufferAtEnd = got < bufferSize;
+    return got == 0 ? Fill::pastEnd : Fill::filled;
+}
+
+// The bytes of [pos, pos + size) that the buffer holds from `pos` on.
+std::span<const std::byte> buffered(const OpenFile& f, std::uint64_t pos, std::size_t size) {
+    const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
+    if (pos < f.bufferStart || pos >= bufferEnd) return {};
+    const std::size_t n = std::min<std::uint64_t>(size, bufferEnd - pos);
+    return {f.buffer.data() + (pos - f.bufferStart), n};
+}
+
+}  // namespace
+
 ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> out) {
     auto it = registry().find(file);
     if (it == registry().end()) return {};
     OpenFile& f = it->second;
 
     std::size_t done = 0;
-    std::size_t filled = 0;
     while (done < out.size()) {
         const std::uint64_t pos = offset + done;
-        const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
-        if (pos >= f.bufferStart && pos < bufferEnd) {
-            const std::size_t n = std::min<std::uint64_t>(out.size() - done, bufferEnd - pos);
-            std::memcpy(out.data() + done, f.buffer.data() + (pos - f.bufferStart), n);
-            done += n;
-            filled += n;
+        const auto part = buffered(f, pos, out.size() - done);
+        if (!part.empty()) {
+            std::memcpy(out.data() + done, part.data(), part.size());
+            done += part.size();
             continue;
         }
-        if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) break;  // past the end
-        if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-
-        f.buffer.resize(bufferSize);
-        std::size_t got = 0;
-        while (got < bufferSize) {
-            const ssize_t r = ::pread(f.fd, f.buffer.data() + got, bufferSize - got,
-                                      static_cast<off_t>(pos + got));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                f.buffer.clear();
-                f.bufferAtEnd = false;
-                return {};
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        f.buffer.resize(got);
-        f.bufferStart = pos;
-        f.bufferAtEnd = got < bufferSize;
-        if (got == 0) break;
+        const Fill fill = fillBuffer(f, pos);
+        if (fill == Fill::failed) return {};
+        if (fill == Fill::pastEnd) break;
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::byte{0});
-    return {true, filled};
+    return {true, done};
+}
+
+ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size) {
+    auto it = registry().find(file);
+    if (it == registry().end()) return {};
+    OpenFile& f = it->second;
+    size = std::min(size, bufferSize);
+
+    const auto part = buffered(f, offset, size);
+    if (part.size() == size) return {true, part};
+    if (!part.empty() && f.bufferAtEnd) return {true, part};  // the file ends inside
+    // Not all there: fill the buffer from `offset`, so that the bytes lie together.
+    if (fillBuffer(f, offset) == Fill::failed) return {};
+    return {true, buffered(f, offset, size)};
 }
 
 bool closeFile(FileNumber file) {

@@ -35,6 +35,17 @@ struct ReadResult {
 // slot by slot costs one system call per buffer, not per slot.
 ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
 
+struct ViewResult {
+    bool ok = false;                   // false: an input/output error or an unknown number
+    std::span<const std::byte> bytes;  // what came from the file: fewer than asked near or past its end
+};
+
+// The `size` bytes at `offset` (at most the buffer's size) as they lie in the
+// handle's buffer, read into it as readAt reads, without copying them out. The
+// view lasts until the next read of the file. readAt gives the same bytes,
+// with zeros for those the view lacks.
+ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size);
+
 // Closes one file; false when the number is not open.
 bool closeFile(FileNumber file);
 

@@ -9,6 +9,7 @@
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
+#include "platform/oledate.h"
 #include "platform/services.h"
 #include "state/shared.h"
 #include "state/viewer.h"
@@ -33,9 +34,13 @@ bool holdsOrFails(std::optional<bool> test) {
     return *test;
 }
 
+// Mode 3: the first window, then the second; a date with no calendar date
+// fails the first test, which lets the entry in. The date is worked out once.
 bool accepted(std::int16_t mode, double data) {
     if (mode != 3) return true;
-    return holdsOrFails(inCurrentYearWindow(data)) || holdsOrFails(inEarlierYearWindow(data));
+    const auto entry = platform::oleToCivil(data);
+    if (!entry) return holdsOrFails(std::nullopt);
+    return inCurrentYearWindow(*entry) || inEarlierYearWindow(*entry);
 }
 
 // Fills row `row` of the table with the entry, moving its `ora` and texts out

@@ -6,20 +6,27 @@
 
 namespace callog {
 
+bool inCurrentYearWindow(const platform::CivilDate& entry) {
+    const platform::CivilDate today = platform::services().today();
+    return entry.year == today.year && static_cast<int>(entry.month) >= static_cast<int>(today.month) - mesiindietro;
+}
+
+bool inEarlierYearWindow(const platform::CivilDate& entry) {
+    const platform::CivilDate today = platform::services().today();
+    return today.year > entry.year &&
+           (12 - static_cast<int>(entry.month)) + static_cast<int>(today.month) <= mesiindietro;
+}
+
 std::optional<bool> inCurrentYearWindow(double data) {
     const auto entry = platform::oleToCivil(data);
     if (!entry) return std::nullopt;
-    const platform::CivilDate today = platform::services().today();
-    return entry->year == today.year &&
-           static_cast<int>(entry->month) >= static_cast<int>(today.month) - mesiindietro;
+    return inCurrentYearWindow(*entry);
 }
 
 std::optional<bool> inEarlierYearWindow(double data) {
     const auto entry = platform::oleToCivil(data);
     if (!entry) return std::nullopt;
-    const platform::CivilDate today = platform::services().today();
-    return today.year > entry->year &&
-           (12 - static_cast<int>(entry->month)) + static_cast<int>(today.month) <= mesiindietro;
+    return inEarlierYearWindow(*entry);
 }
 
 std::optional<bool> nelperiodo(std::int16_t mode, double data) {

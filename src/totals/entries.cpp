@@ -2,16 +2,19 @@
 
 #include <limits>
 
+#include "platform/oledate.h"
 #include "table/periodo.h"
 
 namespace callog::detail {
 
 bool addsEntry(std::int16_t mode, double data) {
     if (mode != 3) return true;
-    const auto current = inCurrentYearWindow(data);
-    const auto earlier = inEarlierYearWindow(data);
-    if (!current || !earlier) return true;  // no calendar date
-    return *current || *earlier;
+    // The date is worked out once; each window still reads today's date.
+    const auto entry = platform::oleToCivil(data);
+    if (!entry) return true;  // no calendar date
+    const bool current = inCurrentYearWindow(*entry);
+    const bool earlier = inEarlierYearWindow(*entry);
+    return current || earlier;
 }
 
 long lastEntrySlot() {

@@ -25,13 +25,14 @@ long lastEntrySlot();
 // `codiceerrore` and is skipped. Returns false when add stopped the walk.
 template <typename Add>
 bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
-    SlotBytes bytes;
+    SlotBytes scratch;
+    const std::byte* slot = nullptr;
     SlotTotals entry;
     const long last = lastEntrySlot();
     for (long k = 2; k <= last; ++k) {
-        const SlotRead read = readSlotBytes(file, k, bytes);
+        const SlotRead read = viewSlot(file, k, scratch, slot);
         if (read == SlotRead::pastEnd) continue;
-        if (read == SlotRead::failed || !decodeSlotTotals(bytes, entry)) {
+        if (read == SlotRead::failed || !decodeSlotTotals(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
             codiceerrore = errors::badRecord;
             continue;
         }

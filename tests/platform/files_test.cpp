@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/doubles.h"
@@ -142,6 +144,58 @@ TEST(ReadAt, FailsOnAClosedNumber) {
     std::array<std::byte, 4> out{};
     EXPECT_FALSE(readAt(*f, 0, out).ok);
     EXPECT_FALSE(closeFile(*f));
+}
+
+// Views interleaved with reads, on files shorter than a slot, of some slots and
+// of more than one buffer: every view shows the file's bytes, as many as the
+// file has there, and readAt agrees with it.
+TEST(ViewAt, ShowsWhatReadAtReadsWithoutTheZeros) {
+    struct Case {
+        std::size_t fileSize;
+        std::vector<std::uint64_t> offsets;
+    };
+    std::vector<std::uint64_t> sequential;
+    for (std::uint64_t off = 0; off < 700'000; off += 340) sequential.push_back(off);
+    const Case cases[] = {
+        {0, {0, 340}},
+        {100, {0, 50, 100, 340}},
+        {440, {0, 340, 680}},
+        {262'144, {261'800, 261'804, 262'143, 262'144, 0}},
+        {700'000, sequential},
+        {700'000, {699'900, 100, 524'200, 262'000, 262'100, 800'000, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileSize);
+        TempFolder dir;
+        std::vector<std::byte> data(c.fileSize);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::byte(i * 7 % 251);
+        fixture::writeBytes(dir.log(), data);
+        const auto viewed = openFile(u"c:Registro.dat");
+        const auto read = openFile(u"c:Registro.dat");
+        ASSERT_TRUE(viewed && read);
+        for (std::size_t k = 0; k < c.offsets.size(); ++k) {
+            const std::uint64_t off = c.offsets[k];
+            SCOPED_TRACE(off);
+            std::array<std::byte, 340> slot{};
+            const auto r = readAt(*read, off, slot);
+            const auto v = viewAt(*viewed, off, slot.size());
+            ASSERT_TRUE(r.ok && v.ok);
+            ASSERT_EQ(v.bytes.size(), r.filled);
+            ASSERT_EQ(v.bytes.size(), off < data.size() ? std::min<std::size_t>(340, data.size() - off) : 0u);
+            for (std::size_t i = 0; i < v.bytes.size(); ++i) ASSERT_EQ(v.bytes[i], data[off + i]) << i;
+            // A read of the viewed file between two views does not disturb them.
+            if (k % 3 == 2) readAt(*viewed, off / 2, slot);
+        }
+        closeAllFiles();
+    }
+}
+
+TEST(ViewAt, FailsOnAClosedNumber) {
+    TempFolder dir;
+    const auto f = openFile(u"c:Registro.dat");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(closeFile(*f));
+    EXPECT_FALSE(viewAt(*f, 0, 340).ok);
 }
 
 TEST(CloseAllFiles, ClosesEveryOpenFileOnce) {
