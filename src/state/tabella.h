@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,22 @@ public:
     static constexpr int columnCount = lastColumn + 1;
 
     // Replaces the table with one of columns 0..5 and rows 0..lastRow, every
-    // cell empty. A negative lastRow leaves a table with no rows. The storage
-    // of the texts the table held is kept for storeText until releaseSpare.
+    // cell empty. A negative lastRow leaves a table with no rows.
+    //
+    // The rows of the table it replaces are not cleared all at once: a row
+    // reads as empty from here on, is cleared when it is first written (its
+    // texts' storage is kept for storeText into that row), and releaseSpare
+    // clears the rows that no store reached.
     void allocate(int lastRow);
 
     // Stores `text` by moving it into the cell, and leaves in `text` the
-    // storage of a text that column held before the last allocate (an empty
-    // string once none is left), ready to be decoded into again. False, and
+    // storage of the text that cell held before the last allocate (an empty
+    // string where it held none), ready to be decoded into again. False, and
     // nothing stored or changed, outside the table.
     bool storeText(int column, int row, std::u16string& text);
 
-    // Frees the storage of earlier texts that storeText has not taken.
+    // Frees what the replaced table still holds: the rows no store reached
+    // since the last allocate, and the kept storage storeText has not taken.
     void releaseSpare();
 
     bool allocated() const { return allocated_; }
@@ -41,16 +47,22 @@ public:
 
     // The cell at (column, row); the caller keeps within the table.
     const cella& at(int column, int row) const {
-        return cells_[static_cast<std::size_t>(row) * columnCount + static_cast<std::size_t>(column)];
+        const auto r = static_cast<std::size_t>(row);
+        if (rowGeneration_[r] != generation_) return emptyCell;
+        return cells_[r * columnCount + static_cast<std::size_t>(column)];
     }
 
 private:
-    std::vector<cella> cells_;  // row by row
-    // Per column, the texts of the previous table, kept for their storage and
-    // handed out in their order (so that a load walks memory forward), and the
-    // next one to hand out.
-    std::array<std::vector<std::u16string>, columnCount> spare_;
-    std::array<std::size_t, columnCount> nextSpare_{};
+    inline static const cella emptyCell{};
+
+    // Clears a row left from before the last allocate, keeping its texts in
+    // `kept_` for storeText.
+    void claimRow(std::size_t row);
+
+    std::vector<cella> cells_;                  // row by row
+    std::vector<std::uint32_t> rowGeneration_;  // the allocate a row was last cleared in
+    std::uint32_t generation_ = 0;              // how many allocates there were
+    std::array<std::u16string, columnCount> kept_;  // the texts of the row claimed last
     int rows_ = 0;
     bool allocated_ = false;
 };

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -27,6 +29,14 @@ std::span<const std::byte> withoutSurroundingSpaces(std::span<const std::byte> b
     std::size_t first = 0;
     std::size_t last = bytes.size();
     while (first < last && bytes[first] == std::byte{' '}) ++first;
+    // The padding after the text, eight bytes at a time while they are all spaces.
+    constexpr std::uint64_t eightSpaces = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + last - 8, sizeof word);
+        if (word != eightSpaces) break;
+        last -= 8;
+    }
     while (last > first && bytes[last - 1] == std::byte{' '}) --last;
     return bytes.subspan(first, last - first);
 }

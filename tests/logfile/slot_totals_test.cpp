@@ -66,8 +66,9 @@ TEST(SlotTotals, AgreeWithTheFullDecoderOnEverySlot) {
 }
 
 TEST(Cp1252, EveryByteDecodesAsTheTableSaysAtEveryPosition) {
-    // Every byte value at every offset within eight-byte words, among ASCII neighbours.
-    for (std::size_t offset = 0; offset < 9; ++offset) {
+    // Every byte value at every offset within the first blocks of sixteen and
+    // in the bytes after the last whole block, among ASCII neighbours.
+    for (std::size_t offset = 0; offset < 34; ++offset) {
         for (unsigned b = 0; b < 256; ++b) {
             std::vector<std::byte> bytes(offset + 1 + 17, std::byte{'a'});
             bytes[offset] = std::byte(b);
