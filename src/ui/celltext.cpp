@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include <QDate>
 #include <QTime>
@@ -50,14 +51,17 @@ QString currencyText(std::int64_t tenThousandths, const QLocale& locale) {
     return negative ? QLatin1Char('-') + text : text;
 }
 
-QString dateText(double ole, const QLocale& locale) {
+// `formats()` gives the short date format and the time format with seconds.
+template <typename Formats>
+QString dateText(double ole, const QLocale& locale, Formats&& formats) {
     const auto civil = platform::oleToCivil(ole);
     if (!civil) return generalText(ole, locale);
     const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
-    const QString time = locale.toString(QTime(t.hour, t.minute, t.second), timeFormatWithSeconds(locale));
+    const auto& [dateFormat, timeFormat] = formats();
+    const QString time = locale.toString(QTime(t.hour, t.minute, t.second), timeFormat);
     if (std::trunc(ole) == 0) return time;
     const QString date = locale.toString(QDate(civil->year, static_cast<int>(civil->month), static_cast<int>(civil->day)),
-                                         shortDateFormat(locale));
+                                         dateFormat);
     if (t == platform::TimeOfDay{}) return date;
     return date + QLatin1Char(' ') + time;
 }
@@ -112,7 +116,10 @@ QString timeFormatWithSeconds(const QLocale& locale) {
     return seconds ? out : QStringLiteral("HH:mm:ss");
 }
 
-QString cellText(const Value& value, const QLocale& locale) {
+namespace {
+
+template <typename Formats>
+QString cellTextWith(const Value& value, const QLocale& locale, Formats&& formats) {
     return std::visit(
         [&](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
@@ -130,13 +137,30 @@ QString cellText(const Value& value, const QLocale& locale) {
             } else if constexpr (std::is_same_v<T, Currency>) {
                 return currencyText(v.tenThousandths, locale);
             } else if constexpr (std::is_same_v<T, Date>) {
-                return dateText(v.value, locale);
+                return dateText(v.value, locale, formats);
             } else {
                 static_assert(std::is_same_v<T, std::u16string>);
                 return fromU16(v);
             }
         },
         value);
+}
+
+}  // namespace
+
+QString cellText(const Value& value, const QLocale& locale) {
+    return cellTextWith(value, locale, [&locale] {
+        return std::pair<QString, QString>(shortDateFormat(locale), timeFormatWithSeconds(locale));
+    });
+}
+
+CellFormats::CellFormats(const QLocale& l)
+    : locale(l), shortDate(shortDateFormat(l)), timeWithSeconds(timeFormatWithSeconds(l)) {}
+
+QString cellText(const Value& value, const CellFormats& formats) {
+    return cellTextWith(value, formats.locale, [&formats] {
+        return std::pair<const QString&, const QString&>(formats.shortDate, formats.timeWithSeconds);
+    });
 }
 
 }  // namespace callog::ui

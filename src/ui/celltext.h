@@ -17,6 +17,17 @@ namespace callog::ui {
 // returned as it is.
 QString cellText(const Value& value, const QLocale& locale);
 
+// What cellText takes from a locale, worked out once for many cells.
+struct CellFormats {
+    explicit CellFormats(const QLocale& locale);
+    QLocale locale;
+    QString shortDate;        // shortDateFormat(locale)
+    QString timeWithSeconds;  // timeFormatWithSeconds(locale)
+};
+
+// cellText(value, formats.locale), with the formats given.
+QString cellText(const Value& value, const CellFormats& formats);
+
 // The locale's short date format with the year widened to four digits.
 QString shortDateFormat(const QLocale& locale);
 // The locale's time format with seconds and without a time zone.

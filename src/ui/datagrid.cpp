@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -400,17 +401,26 @@ void DataGrid::dockToParent() {
 
 // Widths fit the captions and the first page only, so a long table is never
 // measured row by row. Trailing blanks of the fixed-length texts do not count.
+// The cells' texts are those data() gives, with the locale's formats worked out
+// once; a text that recurs in a column is measured once.
 void DataGrid::sizeColumnsFromFirstPage() {
     constexpr int padding = 10;
     constexpr int narrowest = 40;
     constexpr int widest = 320;
     const QFontMetrics cells(view_->font());
     const QFontMetrics captions(view_->horizontalHeader()->font());
+    const CellFormats formats{QLocale()};
     const int rows = std::min(model_->rowCount(), GridModel::firstPage);
+    QSet<QString> measured;
     for (int c = 0; c < model_->columnCount(); ++c) {
         int width = captions.horizontalAdvance(model_->caption(c).value_or(QString()));
-        for (int r = 0; r < rows; ++r)
-            width = std::max(width, cells.horizontalAdvance(trimmedRight(model_->index(r, c).data().toString())));
+        measured.clear();
+        for (int r = 0; r < rows; ++r) {
+            QString text = trimmedRight(cellText(model_->value(r, c), formats));
+            if (measured.contains(text)) continue;
+            width = std::max(width, cells.horizontalAdvance(text));
+            measured.insert(std::move(text));
+        }
         view_->horizontalHeader()->resizeSection(c, std::clamp(width + padding, narrowest, widest));
     }
 }
