@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSet>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -101,6 +103,26 @@ private:
 
     void fetchIfAtEnd() {
         if (model()->canFetchMore(rootIndex())) model()->fetchMore(rootIndex());
+    }
+};
+
+// Paints a cell without the spaces after its text: the logger pads its texts
+// to a fixed width, and those spaces draw nothing but would be laid out on
+// every paint. Only where the text is drawn from the left edge, so that it
+// stays where it was.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction != Qt::LeftToRight ||
+            !(QStyle::visualAlignment(option->direction, option->displayAlignment) & Qt::AlignLeft))
+            return;
+        qsizetype end = option->text.size();
+        while (end > 0 && option->text.at(end - 1) == QLatin1Char(' ')) --end;
+        option->text.truncate(end);
     }
 };
 
@@ -315,6 +337,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), columns_(*this) {
     view_ = view;
     view_->setFont(font);
     view_->setModel(model_);
+    view_->setItemDelegate(new CellDelegate(view_));
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setTabKeyNavigation(false);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
