@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,12 +95,20 @@ void leggicollegamenti(std::int16_t mode) {
 
     std::int16_t i = 0;
     collegamento buffer;
+    SlotBytes scratch;
+    const std::byte* slot = nullptr;
+    SlotTotals fields;  // the date, read before the rest of the slot is decoded
     for (long k = 1; k <= n; ++k) {
         buffer.ora = Empty{};
-        // A slot that cannot be decoded contributes nothing.
-        if (!step(readSlot(*file, k + 1, buffer) != SlotRead::failed, errors::badRecord)) continue;
-        if (buffer.data == 0) continue;
-        if (!accepted(mode, buffer.data)) continue;
+        // A slot that cannot be read or decoded contributes nothing. One past
+        // the end of the file reads as zeros, so its date is 0.
+        const bool read = viewSlot(*file, k + 1, scratch, slot) != SlotRead::failed &&
+                          decodeSlotTotals(std::span<const std::byte, slotSize>(slot, slotSize), fields);
+        if (!step(read, errors::badRecord)) continue;
+        if (fields.data == 0) continue;
+        if (!accepted(mode, fields.data)) continue;
+        // Only a slot that is kept has its texts decoded; it decodes, as decodeSlotTotals did.
+        decodeSlot(std::span<const std::byte, slotSize>(slot, slotSize), buffer);
         fillRow(i, buffer);
         ++i;
     }
