@@ -8,7 +8,9 @@
 //                  viewer, the grid's refresh up to its first page included, in
 //                  mode 1 and in mode 3;
 //   open viewer    "Mostra" clicked until the status line is written;
-//   scroll to end  the grid scrolled from its first row to the last one.
+//   scroll to end  the grid scrolled from its first row to the last one;
+//   parts          the loader and each total alone, in mode 1, on the largest
+//                  log, to show where a period change spends its time.
 //
 // After the runs it prints the figures, the ratios measured in this run and
 // whether each budget is met. It exits 0 when a budget is missed; it exits 1
@@ -395,6 +397,10 @@ bool summarise(const Reporter& reporter) {
                     cell(ratio(mode3, base), "%.2f").c_str(), cell(figure(reporter, name("open_viewer", n)), "%.3f").c_str(),
                     cell(figure(reporter, name("scroll_to_end", n)), "%.3f").c_str());
     }
+    std::printf("\nparts of a period change in mode 1, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
+                largest, cell(figure(reporter, name("part_leggicollegamenti", largest)), "%.3f").c_str(),
+                cell(figure(reporter, name("part_duratatotale", largest)), "%.3f").c_str(),
+                cell(figure(reporter, name("part_costototale", largest)), "%.3f").c_str());
     bool measured = true;
     for (const auto& [key, f] : reporter.figures) {
         if (!f.failed) continue;
