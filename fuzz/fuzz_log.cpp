@@ -173,6 +173,30 @@ void checkWholeSeconds(const std::u16string& text, const Slots& slots) {
     check(text == expected);
 }
 
+// Mode 1 over costs of at most nine plain digits (blanks around them allowed):
+// the total is their exact sum, and no message is shown.
+void checkPlainCosts(double cost, bool shown, const Slots& slots) {
+    const int n = numcollegamenti;
+    if (n > 32766) return;
+    double sum = 0;
+    for (long k = 2; k <= n + 1; ++k) {
+        const Slot& s = slots[k];
+        if (s.read != SlotRead::ok) continue;
+        const std::u16string& text = s.record.costo;
+        const auto first = text.find_first_not_of(u' ');
+        if (first == std::u16string::npos) return;
+        const auto last = text.find_last_not_of(u' ');
+        if (last - first >= 9) return;
+        double value = 0;
+        for (auto i = first; i <= last; ++i) {
+            if (text[i] < u'0' || text[i] > u'9') return;
+            value = value * 10 + (text[i] - u'0');
+        }
+        sum += value;
+    }
+    check(cost == sum && !shown);
+}
+
 std::optional<fs::path> onlyEntry() {
     std::optional<fs::path> found;
     for (const auto& e : fs::directory_iterator(".")) {
@@ -254,6 +278,7 @@ void run(const std::uint8_t* data, std::size_t size, testing::RecordingServices&
         const double cost = costototale(path, mode);
         check(platform::openFileCount() == 0);
         check(std::isfinite(cost));
+        if (mode == 1 && !isFolder) checkPlainCosts(cost, services.messages.size() != shown, slots);
         for (const auto& m : services.messages) check(m.title == u"Attenzione" || m.title == u"Attenzione!");
         if (isFolder) {
             check(cost == 0 && services.messages.size() == shown + 1 && !viewer.closed);
