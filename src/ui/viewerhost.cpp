@@ -40,7 +40,10 @@ void ViewerHost::show() {
 }
 
 void ViewerHost::repaint() {
-    if (isOpen()) window_->repaint();
+    // Asks for a paint of the whole window, which Qt makes once control is back
+    // in the event loop: one paint per period change shows the new rows and the
+    // new status line together.
+    if (isOpen()) window_->update();
 }
 
 void ViewerHost::close() {
