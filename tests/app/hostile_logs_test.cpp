@@ -26,9 +26,6 @@
 
 namespace callog {
 
-namespace testing {
-void PrintTo(const Message& m, std::ostream* os) { *os << '"' << narrow(m.text) << "\" / \"" << narrow(m.title) << '"'; }
-}  // namespace testing
 
 namespace {
 
@@ -37,6 +34,8 @@ using fixture::entry;
 using fixture::LogBuilder;
 using fixture::oleDate;
 using testing::Message;
+using testing::rejection;
+using testing::damaged;
 
 const std::u16string path(logPath);
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -49,16 +48,7 @@ constexpr std::int16_t monthsBack = 2;
 const double thisYear = oleDate(2000, 3, 1, 10, 30);
 const double earlierYear = oleDate(1998, 6, 1, 8, 0);
 
-Message rejection(const std::u16string& trimmed) {
-    return {u"Il formato del dato immesso(" + trimmed +
-                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
-            u"Attenzione"};
-}
 
-const Message damaged{
-    u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro verrà ora "
-    u"rimosso",
-    u"Attenzione"};
 
 // What one run of the reading path gives.
 struct Outcome {

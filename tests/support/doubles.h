@@ -3,6 +3,7 @@
 // folder for the log, and a recording viewer.
 
 #include <functional>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,5 +93,22 @@ private:
 
 // A readable form of a UTF-16 text for test failure messages.
 std::string narrow(std::u16string_view text);
+
+inline void PrintTo(const Message& m, std::ostream* os) {
+    *os << '"' << narrow(m.text) << "\" / \"" << narrow(m.title) << '"';
+}
+
+// The messages of the cost conversion and of the damaged-log recovery, spelled
+// out here once so that every test compares against the same texts.
+inline Message rejection(const std::u16string& trimmed) {
+    return {u"Il formato del dato immesso(" + trimmed +
+                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
+            u"Attenzione"};
+}
+
+inline const Message damaged{
+    u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro verrà ora "
+    u"rimosso",
+    u"Attenzione"};
 
 }  // namespace callog::testing

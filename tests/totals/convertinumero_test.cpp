@@ -13,12 +13,8 @@ namespace callog {
 namespace {
 
 using testing::Message;
+using testing::rejection;
 
-Message rejection(const std::u16string& trimmed) {
-    return {u"Il formato del dato immesso(" + trimmed +
-                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
-            u"Attenzione"};
-}
 
 struct ConversionCase {
     const char* name;

@@ -17,19 +17,12 @@ namespace fs = std::filesystem;
 using fixture::entry;
 using fixture::oleDate;
 using testing::Message;
+using testing::rejection;
+using testing::damaged;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-Message rejection(const std::u16string& trimmed) {
-    return {u"Il formato del dato immesso(" + trimmed +
-                u") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.",
-            u"Attenzione"};
-}
 
-const Message damaged{
-    u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro verrà ora "
-    u"rimosso",
-    u"Attenzione"};
 
 using CostTotal = TotalsTest;
 

@@ -15,11 +15,6 @@
 
 namespace callog {
 
-namespace testing {
-inline void PrintTo(const Message& m, std::ostream* os) {
-    *os << '"' << narrow(m.text) << "\" / \"" << narrow(m.title) << '"';
-}
-}  // namespace testing
 
 // Names a parameterised test after the `name` of its case.
 struct CaseName {
