@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "ui/celltext.h"
+#include "ui/twips.h"
 
 namespace callog::ui {
 namespace {
@@ -131,16 +132,6 @@ QString trimmedRight(QString text) {
     while (end > 0 && text.at(end - 1).isSpace()) --end;
     text.truncate(end);
     return text;
-}
-
-// "MS Sans Serif" 8.25 pt, falling back to the system's sans-serif.
-QFont gridFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    const QString fallback = font.family();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), fallback});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    return font;
 }
 
 }  // namespace
@@ -321,7 +312,7 @@ bool GridColumns::setVisible(int index, bool visible) {
 // ---- DataGrid
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent), columns_(*this) {
-    const QFont font = gridFont();
+    const QFont font = windowFont();
     setFont(font);
 
     caption_ = new QLabel(QStringLiteral("Report dei vari collegamenti"), this);

@@ -2,6 +2,7 @@
 // Window places are designed in twips: 1440 to the inch, 15 to a device-independent pixel.
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QRect>
@@ -20,8 +21,9 @@ inline void placeTwips(QWidget* w, int left, int top, int width, int height) {
 
 // "MS Sans Serif" 8.25 pt, falling back to the system's sans-serif.
 inline QFont windowFont(bool bold = false) {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QString fallback = f.family();
+    f.setFamilies({QStringLiteral("MS Sans Serif"), fallback});
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(8.25);
     f.setBold(bold);
