@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 #include "state/shared.h"
 #include "support/doubles.h"
 #include "totals/totals.h"
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & fuzz::convertflags::utf16) {
         for (std::size_t i = 1; i + 1 < size; i += 2) text += static_cast<char16_t>(data[i] | data[i + 1] << 8);
     } else {
-        text = decodeCp1252({reinterpret_cast<const std::byte*>(data + 1), size - 1});
+        text = platform::decodeCp1252({reinterpret_cast<const std::byte*>(data + 1), size - 1});
     }
     const std::u16string trimmed = trimSpaces(text);
 

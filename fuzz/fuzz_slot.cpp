@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "logfile/collegamento.h"
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::optional<std::size_t> payloadSize(const SlotBytes& slot, std::uint16_t tag)
 bool textIs(const std::u16string& text, const SlotBytes& slot, std::size_t offset, std::size_t length) {
     if (text.size() != length) return false;
     for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] != cp1252ToUnicode[static_cast<unsigned char>(slot[offset + i])]) return false;
+        if (text[i] != platform::cp1252ToUnicode[static_cast<unsigned char>(slot[offset + i])]) return false;
     }
     return true;
 }
@@ -108,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(sameBits(totals.data, record.data) && sameBits(totals.durata, record.durata));
     check(totals.costo.size() == costoLength);
     check(totals.costo.data() >= slot.data() && totals.costo.data() + costoLength <= slot.data() + slot.size());
-    check(decodeCp1252(totals.costo) == record.costo);
+    check(platform::decodeCp1252(totals.costo) == record.costo);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 
 namespace callog {
 namespace {
@@ -31,7 +31,7 @@ public:
         return taken;
     }
 
-    void textInto(std::size_t n, std::u16string& out) { decodeCp1252Into(bytes(n), out); }
+    void textInto(std::size_t n, std::u16string& out) { platform::decodeCp1252Into(bytes(n), out); }
 
 private:
     std::span<const std::byte> bytes_;
@@ -81,7 +81,7 @@ Value decodeOra(Cursor& in, std::uint16_t tag) {
         case tags::byte: return in.take<std::uint8_t>();
         case tags::text: {
             const std::size_t n = in.take<std::uint16_t>();
-            return decodeCp1252(in.bytes(n));
+            return platform::decodeCp1252(in.bytes(n));
         }
         default: return Empty{};
     }

@@ -6,7 +6,7 @@
 #include <span>
 #include <system_error>
 
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "state/viewer.h"
@@ -77,7 +77,7 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     const bool whole = detail::forEachEntry(*file, mode, [&](const SlotTotals& entry) {
         // Only the text between the padding is decoded: convertinumero trims
         // the same spaces (U+0020, the one character byte 0x20 stands for).
-        decodeCp1252Into(withoutSurroundingSpaces(entry.costo), cost);
+        platform::decodeCp1252Into(withoutSurroundingSpaces(entry.costo), cost);
         total += detail::convertinumero(cost, format);
         if (!std::isfinite(total)) codiceerrore = errors::overflow;
         return codiceerrore == 0;

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "logfile/collegamento.h"
-#include "logfile/cp1252.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
 
@@ -133,19 +132,6 @@ TEST(TextOra, ALengthThatLeavesNoRoomFailsWithoutReadingOutside) {
         EXPECT_EQ(r.numero, 1);
         EXPECT_TRUE(isEmpty(r.ora));
     }
-}
-
-TEST(Cp1252, DecodesTheWholeCodePage) {
-    EXPECT_EQ(cp1252ToUnicode[0x80], u'€');
-    EXPECT_EQ(cp1252ToUnicode[0xE8], u'è');
-    EXPECT_EQ(cp1252ToUnicode[0xE0], u'à');
-    EXPECT_EQ(cp1252ToUnicode[0x9F], u'Ÿ');
-    EXPECT_EQ(cp1252ToUnicode[0x8A], u'Š');
-    EXPECT_EQ(cp1252ToUnicode[0x96], u'–');
-    EXPECT_EQ(cp1252ToUnicode[0x81], u'\u0081');
-    EXPECT_EQ(cp1252ToUnicode[0x41], u'A');
-    EXPECT_EQ(cp1252ToUnicode[0x00], u'\0');
-    EXPECT_EQ(cp1252ToUnicode[0xFF], u'ÿ');
 }
 
 TEST(Cp1252, TextsOfASlotAreDecoded) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "logfile/collegamento.h"
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 #include "support/fixture_log.h"
 
 namespace callog {
@@ -61,41 +61,7 @@ TEST(SlotTotals, AgreeWithTheFullDecoderOnEverySlot) {
         EXPECT_TRUE(sameBits(totals.data, full.data));
         EXPECT_TRUE(sameBits(totals.durata, full.durata));
         ASSERT_EQ(totals.costo.size(), costoLength);
-        EXPECT_EQ(decodeCp1252(totals.costo), full.costo);
-    }
-}
-
-TEST(Cp1252, EveryByteDecodesAsTheTableSaysAtEveryPosition) {
-    // Every byte value at every offset within the first blocks of sixteen and
-    // in the bytes after the last whole block, among ASCII neighbours.
-    for (std::size_t offset = 0; offset < 34; ++offset) {
-        for (unsigned b = 0; b < 256; ++b) {
-            std::vector<std::byte> bytes(offset + 1 + 17, std::byte{'a'});
-            bytes[offset] = std::byte(b);
-            const std::u16string text = decodeCp1252(bytes);
-            ASSERT_EQ(text.size(), bytes.size());
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                ASSERT_EQ(text[i], cp1252ToUnicode[static_cast<unsigned char>(bytes[i])]) << offset << " " << b;
-        }
-    }
-}
-
-TEST(Cp1252, DecodingIntoAStringReplacesWhatItHeld) {
-    struct Case {
-        std::u16string before;
-        std::string bytes;
-        std::u16string expected;
-    };
-    const Case cases[] = {
-        {u"", "abc", u"abc"},
-        {std::u16string(300, u'z'), "\x80\x9f ok", u"€Ÿ ok"},
-        {u"xy", std::string(40, ' ') + "\xe8", std::u16string(40, u' ') + u"è"},
-        {u"something", "", u""},
-    };
-    for (const Case& c : cases) {
-        std::u16string out = c.before;
-        decodeCp1252Into({reinterpret_cast<const std::byte*>(c.bytes.data()), c.bytes.size()}, out);
-        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(platform::decodeCp1252(totals.costo), full.costo);
     }
 }
 

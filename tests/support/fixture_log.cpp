@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 #include "platform/oledate.h"
 
 namespace callog::fixture {
@@ -43,7 +43,7 @@ private:
 std::string encodeCp1252(std::u16string_view text) {
     std::string out;
     for (char16_t c : text) {
-        const auto& table = cp1252ToUnicode;
+        const auto& table = platform::cp1252ToUnicode;
         const auto it = std::find(table.begin(), table.end(), c);
         out += it == table.end() ? '?' : static_cast<char>(it - table.begin());
     }

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace callog {
+namespace callog::platform {
 
 // The character of every byte. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same
@@ -18,4 +18,4 @@ std::u16string decodeCp1252(std::span<const std::byte> bytes);
 // Replaces `out` with the decoded bytes, reusing its storage.
 void decodeCp1252Into(std::span<const std::byte> bytes, std::u16string& out);
 
-}  // namespace callog
+}  // namespace callog::platform

@@ -1,4 +1,4 @@
-#include "logfile/cp1252.h"
+#include "platform/cp1252.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace callog {
+namespace callog::platform {
 namespace {
 
 // The code page differs from Latin-1 only in 0x80..0x9F.
@@ -71,4 +71,4 @@ std::u16string decodeCp1252(std::span<const std::byte> bytes) {
     return out;
 }
 
-}  // namespace callog
+}  // namespace callog::platform
