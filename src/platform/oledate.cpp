@@ -11,10 +11,10 @@ constexpr std::chrono::sys_days epoch = std::chrono::sys_days{std::chrono::year{
 }  // namespace
 
 std::optional<CivilDate> oleToCivil(double ole) {
-    if (std::isnan(ole)) return std::nullopt;
-    const double day = std::trunc(ole);
-    if (day < firstOleDay || day > lastOleDay) return std::nullopt;
-    const std::chrono::year_month_day ymd{epoch + std::chrono::days{static_cast<long>(day)}};
+    // The day is the whole part, truncated toward zero; NaN fails both tests.
+    if (!(ole > firstOleDay - 1 && ole < lastOleDay + 1)) return std::nullopt;
+    const long day = static_cast<long>(ole);
+    const std::chrono::year_month_day ymd{epoch + std::chrono::days{day}};
     return CivilDate{static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                      static_cast<unsigned>(ymd.day())};
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{std::numeric_limits<double>::infinity(), std::nullopt},
                       DateCase{-std::numeric_limits<double>::infinity(), std::nullopt},
                       DateCase{std::nan(""), std::nullopt}));
+
+TEST(OleToCivil, AgreesWithTheStandardCalendarOnEveryDayOfTheRange) {
+    constexpr std::chrono::sys_days dayZero = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
+    for (long day = static_cast<long>(firstOleDay); day <= static_cast<long>(lastOleDay); ++day) {
+        const std::chrono::year_month_day ymd{dayZero + std::chrono::days{day}};
+        const CivilDate expected{static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                                 static_cast<unsigned>(ymd.day())};
+        // A quarter day later, the time of day of a negative date counting away from zero.
+        const auto got = oleToCivil(static_cast<double>(day) + (day < 0 ? -0.25 : 0.25));
+        ASSERT_TRUE(got) << day;
+        ASSERT_EQ(*got, expected) << day;
+    }
+}
 
 TEST(OleTimeOfDay, FractionIsTheTimeAlsoBeforeDayZero) {
     EXPECT_EQ(oleTimeOfDay(36600.5), (TimeOfDay{12, 0, 0}));
