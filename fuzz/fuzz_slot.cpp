@@ -1,9 +1,9 @@
-// decodeSlot and decodeSlotTotals on arbitrary bytes: the input is cut or
-// padded with zeros to one slot. Whatever the bytes, the decoders stay inside
-// the slot and agree with each other and with a plain reading of the layout
-// done here: fields in order, texts one byte per character through the
-// Windows-1252 table. A record reused from another slot decodes the same as
-// a fresh one.
+// decodeSlot, decodeSlotFields and decodeOra on arbitrary bytes: the input is
+// cut or padded with zeros to one slot. Whatever the bytes, the decoders stay
+// inside the slot and agree with each other and with a plain reading of the
+// layout done here: fields in order, texts one byte per character through the
+// Windows-1252 table. A record reused from another slot decodes the same as a
+// fresh one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(decodeSlot(slot, reused) == ok);
     check(sameRecord(reused, record));
 
-    SlotTotals totals;
-    check(decodeSlotTotals(slot, totals) == ok);
+    SlotFields fields;
+    check(decodeSlotFields(slot, fields) == ok);
 
     const std::uint16_t tag = at<std::uint16_t>(slot, 2);
     const std::optional<std::size_t> payload = payloadSize(slot, tag);
@@ -105,9 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(text && text->size() <= maxOraTextLength && textIs(*text, slot, 6, *payload - 2));
     }
 
-    check(sameBits(totals.data, record.data) && sameBits(totals.durata, record.durata));
-    check(totals.costo.size() == costoLength);
-    check(totals.costo.data() >= slot.data() && totals.costo.data() + costoLength <= slot.data() + slot.size());
-    check(platform::decodeCp1252(totals.costo) == record.costo);
+    check(sameBits(fields.data, record.data) && sameBits(fields.durata, record.durata));
+    check(decodeOra(fields) == record.ora);
+    const auto inside = [&](std::span<const std::byte> part) {
+        return part.data() >= slot.data() && part.data() + part.size() <= slot.data() + slot.size();
+    };
+    check(inside(fields.oraPayload) && inside(fields.costo) && inside(fields.utente));
+    check(platform::decodeCp1252(fields.costo) == record.costo);
+    check(platform::decodeCp1252(fields.utente) == record.utente);
     return 0;
 }

@@ -109,17 +109,24 @@ bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out) {
     return true;
 }
 
-bool decodeSlotTotals(std::span<const std::byte, slotSize> slot, SlotTotals& out) {
+bool decodeSlotFields(std::span<const std::byte, slotSize> slot, SlotFields& out) {
     Cursor in(slot);
     in.take<std::int16_t>();
     const auto tag = in.take<std::uint16_t>();
     const auto oraSize = oraPayloadSize(in.rest(), tag);
     if (!oraSize) return false;
-    in.bytes(*oraSize);
+    out.oraTag = tag;
+    out.oraPayload = in.bytes(*oraSize);
     out.data = in.take<double>();
     out.durata = in.take<double>();
-    out.costo = in.bytes(costoLength);
+    out.costo = in.bytes(costoLength).first<costoLength>();
+    out.utente = in.bytes(utenteLength).first<utenteLength>();
     return true;
+}
+
+Value decodeOra(const SlotFields& fields) {
+    Cursor in(fields.oraPayload);
+    return decodeOra(in, fields.oraTag);
 }
 
 }  // namespace callog

@@ -43,17 +43,24 @@ inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single
 // record reused slot after slot keeps their storage.
 bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out);
 
-// What the totals read of a slot: its date and duration, and the bytes of its
-// cost text still in Windows-1252.
-struct SlotTotals {
+// The fields of a slot as they lie in it: its date and duration, and the
+// bytes of `ora`'s payload and of the two texts still in Windows-1252.
+struct SlotFields {
+    std::uint16_t oraTag = tags::empty;
+    std::span<const std::byte> oraPayload;  // a text's length included
     double data = 0;
     double durata = 0;
-    std::span<const std::byte> costo;  // costoLength bytes inside the slot
+    std::span<const std::byte, costoLength> costo{static_cast<const std::byte*>(nullptr), costoLength};
+    std::span<const std::byte, utenteLength> utente{static_cast<const std::byte*>(nullptr), utenteLength};
 };
 
-// Reads only the fields the totals use, without decoding the texts. Succeeds
-// and fails on exactly the slots decodeSlot succeeds and fails on, and then
-// gives the same data and durata, and costo bytes that decode to its costo.
-bool decodeSlotTotals(std::span<const std::byte, slotSize> slot, SlotTotals& out);
+// Finds the fields without decoding `ora` or the texts. Succeeds and fails on
+// exactly the slots decodeSlot succeeds and fails on, and then gives the same
+// data and durata, and costo and utente bytes that decode to its texts. The
+// spans point into `slot`.
+bool decodeSlotFields(std::span<const std::byte, slotSize> slot, SlotFields& out);
+
+// The `ora` that decodeSlot gives for the slot `fields` were found in.
+Value decodeOra(const SlotFields& fields);
 
 }  // namespace callog

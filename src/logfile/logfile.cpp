@@ -32,6 +32,33 @@ SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
     return read;
 }
 
+SlotWalk::SlotWalk(platform::FileNumber file, long first) : file_(file), k_(first) {}
+
+SlotRead SlotWalk::next(const std::byte*& slot) {
+    const long k = k_++;
+    if (window_.size() >= slotSize && epoch_ == platform::viewEpoch()) {
+        slot = window_.data();
+        window_ = window_.subspan(slotSize);
+        return SlotRead::ok;
+    }
+    window_ = {};
+    if (k < 1) return SlotRead::failed;
+    // As many whole slots as the file's buffer holds.
+    constexpr std::size_t wanted = platform::fileBufferSize / slotSize * slotSize;
+    const auto view = platform::viewAt(file_, static_cast<std::uint64_t>(k - 1) * slotSize, wanted);
+    if (!view.ok) return SlotRead::failed;
+    if (view.bytes.size() >= slotSize) {
+        slot = view.bytes.data();
+        window_ = view.bytes.subspan(slotSize);
+        epoch_ = platform::viewEpoch();
+        return SlotRead::ok;
+    }
+    std::copy(view.bytes.begin(), view.bytes.end(), scratch_.begin());
+    std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(view.bytes.size()), scratch_.end(), std::byte{0});
+    slot = scratch_.data();
+    return view.bytes.empty() ? SlotRead::pastEnd : SlotRead::ok;
+}
+
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }
 
 std::int16_t contacollegamenti(const std::u16string& path) {

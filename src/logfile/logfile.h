@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,23 @@ SlotRead readSlot(platform::FileNumber file, long k, collegamento& out);
 // ends within the slot or before it (the missing bytes read as zeros). They
 // last until the next read of the file. readSlot is this followed by decodeSlot.
 SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const std::byte*& slot);
+
+// Views the slots of a file one after another from slot `first`, a buffer at
+// a time: the n-th call of next is viewSlot(file, first + n - 1, ...), without
+// looking the file up for every slot. Reads and closes of files between two
+// calls are allowed: the walk then views the file again.
+class SlotWalk {
+public:
+    SlotWalk(platform::FileNumber file, long first);
+    SlotRead next(const std::byte*& slot);
+
+private:
+    platform::FileNumber file_;
+    long k_;                             // the next slot
+    std::span<const std::byte> window_;  // the file's bytes from slot k_ on, as last viewed
+    std::uint64_t epoch_ = 0;            // platform::viewEpoch() when window_ was viewed
+    SlotBytes scratch_;
+};
 
 bool closeLog(platform::FileNumber file);
 

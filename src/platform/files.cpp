@@ -57,8 +57,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
            });
 }
 
-constexpr std::size_t bufferSize = 256 * 1024;
-
 struct OpenFile {
     int fd = -1;
     std::vector<std::byte> buffer;  // bytes of the file from bufferStart
@@ -70,6 +68,8 @@ std::map<FileNumber, OpenFile>& registry() {
     static std::map<FileNumber, OpenFile> files;
     return files;
 }
+
+std::uint64_t epoch = 0;
 
 FileNumber nextNumber() {
     FileNumber n = 1;
@@ -145,10 +145,11 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) return Fill::pastEnd;
     if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return Fill::pastEnd;
 
-    f.buffer.resize(bufferSize);
+    ++epoch;
+    f.buffer.resize(fileBufferSize);
     std::size_t got = 0;
-    while (got < bufferSize) {
-        const ssize_t r = ::pread(f.fd, f.buffer.data() + got, bufferSize - got, static_cast<off_t>(pos + got));
+    while (got < fileBufferSize) {
+        const ssize_t r = ::pread(f.fd, f.buffer.data() + got, fileBufferSize - got, static_cast<off_t>(pos + got));
         if (r < 0) {
             if (errno == EINTR) continue;
             f.buffer.clear();
@@ -160,7 +161,7 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     }
     f.buffer.resize(got);
     f.bufferStart = pos;
-    f.bufferAtEnd = got < bufferSize;
+    f.bufferAtEnd = got < fileBufferSize;
     return got == 0 ? Fill::pastEnd : Fill::filled;
 }
 
@@ -200,7 +201,7 @@ ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size) {
     auto it = registry().find(file);
     if (it == registry().end()) return {};
     OpenFile& f = it->second;
-    size = std::min(size, bufferSize);
+    size = std::min(size, fileBufferSize);
 
     const auto part = buffered(f, offset, size);
     if (part.size() == size) return {true, part};
@@ -215,13 +216,17 @@ bool closeFile(FileNumber file) {
     if (it == registry().end()) return false;
     const bool ok = ::close(it->second.fd) == 0;
     registry().erase(it);
+    ++epoch;
     return ok;
 }
 
 void closeAllFiles() {
     for (auto& [number, file] : registry()) ::close(file.fd);
     registry().clear();
+    ++epoch;
 }
+
+std::uint64_t viewEpoch() { return epoch; }
 
 std::size_t openFileCount() { return registry().size(); }
 

@@ -40,11 +40,18 @@ struct ViewResult {
     std::span<const std::byte> bytes;  // what came from the file: fewer than asked near or past its end
 };
 
-// The `size` bytes at `offset` (at most the buffer's size) as they lie in the
+// The size of a handle's buffer.
+inline constexpr std::size_t fileBufferSize = 256 * 1024;
+
+// The `size` bytes at `offset` (at most fileBufferSize) as they lie in the
 // handle's buffer, read into it as readAt reads, without copying them out. The
 // view lasts until the next read of the file. readAt gives the same bytes,
 // with zeros for those the view lacks.
 ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size);
+
+// A count that changes whenever a view given before may have ended: a buffer
+// read anew or a file closed. A view taken when it read n lasts while it reads n.
+std::uint64_t viewEpoch();
 
 // Closes one file; false when the number is not open.
 bool closeFile(FileNumber file);

@@ -1,65 +1,99 @@
 #include "state/tabella.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
+
+#include "platform/cp1252.h"
 
 namespace callog {
 
 void Tabella::allocate(int lastRow) {
-    if (++generation_ == 0) {  // wrapped round: no row may look cleared in this allocate
-        std::fill(rowGeneration_.begin(), rowGeneration_.end(), 0);
+    if (++generation_ == 0) {  // wrapped round: no entry may look stored in this allocate
+        for (Entry& e : entries_) e.generation = 0;
         generation_ = 1;
     }
     rows_ = lastRow < 0 ? 0 : lastRow + 1;
     const auto rows = static_cast<std::size_t>(rows_);
-    if (cells_.capacity() / 2 > rows * columnCount) {
-        // Much smaller: give the rest back.
-        std::vector<cella>(rows * columnCount).swap(cells_);
-        std::vector<std::uint32_t>(rows, 0).swap(rowGeneration_);
-    } else {
-        // Rows past the new end go now; the others are cleared as they are reached.
-        cells_.resize(rows * columnCount);
-        rowGeneration_.resize(rows, 0);
-    }
+    // Entries are only marked stale: the next load writes over them in place.
+    // A much smaller table gives the rest back.
+    if (entries_.capacity() / 2 > rows) std::vector<Entry>(rows).swap(entries_);
+    else entries_.resize(rows);
+    if (texts_.capacity() / 2 > rows * (costoLength + utenteLength)) std::vector<std::byte>().swap(texts_);
+    texts_.clear();
+    std::vector<cella>().swap(cells_);
+    std::vector<std::uint8_t>().swap(storedColumns_);
     allocated_ = true;
-}
-
-void Tabella::claimRow(std::size_t row) {
-    if (rowGeneration_[row] == generation_) return;
-    cella* cells = &cells_[row * columnCount];
-    for (std::size_t c = 0; c < columnCount; ++c) {
-        if (auto* text = std::get_if<std::u16string>(&cells[c])) kept_[c] = std::move(*text);
-        cells[c].emplace<Empty>();
-    }
-    rowGeneration_[row] = generation_;
 }
 
 bool Tabella::store(int column, int row, cella value) {
     if (!contains(column, row)) return false;
     const auto r = static_cast<std::size_t>(row);
-    claimRow(r);
-    cells_[r * columnCount + static_cast<std::size_t>(column)] = std::move(value);
+    const auto c = static_cast<std::size_t>(column);
+    if (cells_.empty()) {
+        cells_.resize(static_cast<std::size_t>(rows_) * columnCount);
+        storedColumns_.resize(static_cast<std::size_t>(rows_), 0);
+    }
+    cells_[r * columnCount + c] = std::move(value);
+    storedColumns_[r] = static_cast<std::uint8_t>(storedColumns_[r] | (1u << c));
     return true;
 }
 
-bool Tabella::storeText(int column, int row, std::u16string& text) {
-    if (!contains(column, row)) return false;
+bool Tabella::storeEntry(int row, double data, Value ora, double durata,
+                         std::span<const std::byte, costoLength> costo,
+                         std::span<const std::byte, utenteLength> utente) {
+    if (!contains(0, row)) return false;
+    if (texts_.size() > std::numeric_limits<std::uint32_t>::max() - costoLength - utenteLength) return false;
+    const auto r = static_cast<std::size_t>(row);
+    Entry& e = entries_[r];
+    e.ora = std::move(ora);
+    e.data = data;
+    e.durata = durata;
+    e.costo = storeText(costo);
+    e.utente = storeText(utente);
+    e.generation = generation_;
+    // The entry now reads over cells stored in its columns before it.
+    if (!storedColumns_.empty()) storedColumns_[r] &= std::uint8_t{0b100000};
+    return true;
+}
+
+Tabella::StoredText Tabella::storeText(std::span<const std::byte> text) {
+    // The texts are padded with blanks or zeros: most of their bytes are the padding.
+    const std::byte pad = text.back();
+    std::size_t kept = text.size() - 1;
+    while (kept >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + kept - 8, sizeof word);
+        if (word != 0x0101010101010101ULL * std::to_integer<std::uint64_t>(pad)) break;
+        kept -= 8;
+    }
+    while (kept > 0 && text[kept - 1] == pad) --kept;
+    const StoredText stored{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint16_t>(kept), pad};
+    texts_.insert(texts_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
+    return stored;
+}
+
+std::u16string Tabella::readText(const StoredText& text, std::size_t length) const {
+    std::u16string out = platform::decodeCp1252(std::span(texts_).subspan(text.at, text.kept));
+    out.resize(length, platform::cp1252ToUnicode[std::to_integer<unsigned char>(text.pad)]);
+    return out;
+}
+
+cella Tabella::at(int column, int row) const {
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::size_t>(column);
-    claimRow(r);
-    cells_[r * columnCount + c] = std::move(text);
-    text = std::move(kept_[c]);
-    kept_[c] = std::u16string();
-    return true;
-}
-
-void Tabella::releaseSpare() {
-    for (std::size_t r = 0; r < rowGeneration_.size(); ++r) {
-        if (rowGeneration_[r] == generation_) continue;
-        for (std::size_t c = 0; c < columnCount; ++c) cells_[r * columnCount + c].emplace<Empty>();
-        rowGeneration_[r] = generation_;
+    if (!storedColumns_.empty() && (storedColumns_[r] & (1u << c)) != 0) return cells_[r * columnCount + c];
+    const Entry& e = entries_[r];
+    if (e.generation != generation_) return Empty{};
+    switch (column) {
+        case 0: return Date{e.data};
+        case 1: return e.ora;
+        case 2: return e.durata;
+        case 3: return readText(e.costo, costoLength);
+        case 4: return readText(e.utente, utenteLength);
+        default: return Empty{};
     }
-    kept_.fill(std::u16string());
 }
 
 }  // namespace callog

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <vector>
 
 #include "state/value.h"
@@ -16,25 +16,13 @@ class Tabella {
 public:
     static constexpr int lastColumn = 5;
     static constexpr int columnCount = lastColumn + 1;
+    // The lengths of the two texts of an entry, in bytes and in characters.
+    static constexpr std::size_t costoLength = 50;
+    static constexpr std::size_t utenteLength = 256;
 
     // Replaces the table with one of columns 0..5 and rows 0..lastRow, every
     // cell empty. A negative lastRow leaves a table with no rows.
-    //
-    // The rows of the table it replaces are not cleared all at once: a row
-    // reads as empty from here on, is cleared when it is first written (its
-    // texts' storage is kept for storeText into that row), and releaseSpare
-    // clears the rows that no store reached.
     void allocate(int lastRow);
-
-    // Stores `text` by moving it into the cell, and leaves in `text` the
-    // storage of the text that cell held before the last allocate (an empty
-    // string where it held none), ready to be decoded into again. False, and
-    // nothing stored or changed, outside the table.
-    bool storeText(int column, int row, std::u16string& text);
-
-    // Frees what the replaced table still holds: the rows no store reached
-    // since the last allocate, and the kept storage storeText has not taken.
-    void releaseSpare();
 
     bool allocated() const { return allocated_; }
     int rowCount() const { return rows_; }
@@ -45,24 +33,44 @@ public:
     // Stores a cell; false (and nothing stored) outside the table.
     bool store(int column, int row, cella value);
 
+    // Stores an entry in columns 0..4 of `row`: Date{data}, ora, durata, and
+    // the two texts, kept as their Windows-1252 bytes and decoded when read.
+    // False (and nothing stored) outside the table, or when the table holds
+    // about 4 GB of texts already.
+    bool storeEntry(int row, double data, Value ora, double durata,
+                    std::span<const std::byte, costoLength> costo,
+                    std::span<const std::byte, utenteLength> utente);
+
     // The cell at (column, row); the caller keeps within the table.
-    const cella& at(int column, int row) const {
-        const auto r = static_cast<std::size_t>(row);
-        if (rowGeneration_[r] != generation_) return emptyCell;
-        return cells_[r * columnCount + static_cast<std::size_t>(column)];
-    }
+    cella at(int column, int row) const;
 
 private:
-    inline static const cella emptyCell{};
+    // A fixed-length text as its bytes up to the run of one byte value that
+    // pads it to its length: the bytes `kept` at `at` in texts_, then `pad`.
+    struct StoredText {
+        std::uint32_t at = 0;
+        std::uint16_t kept = 0;
+        std::byte pad{};
+    };
+    struct Entry {
+        Value ora;
+        double data = 0;
+        double durata = 0;
+        StoredText costo, utente;
+        std::uint32_t generation = 0;  // the allocate it was stored in
+    };
 
-    // Clears a row left from before the last allocate, keeping its texts in
-    // `kept_` for storeText.
-    void claimRow(std::size_t row);
+    StoredText storeText(std::span<const std::byte> text);
+    std::u16string readText(const StoredText& text, std::size_t length) const;
 
-    std::vector<cella> cells_;                  // row by row
-    std::vector<std::uint32_t> rowGeneration_;  // the allocate a row was last cleared in
-    std::uint32_t generation_ = 0;              // how many allocates there were
-    std::array<std::u16string, columnCount> kept_;  // the texts of the row claimed last
+    std::vector<Entry> entries_;   // one a row, kept between allocates
+    std::vector<std::byte> texts_;  // the kept bytes of the entries' texts, in the order stored
+    std::uint32_t generation_ = 0;  // how many allocates there were
+    // Cells stored one by one, made only when the first one is stored, and
+    // which of a row's columns they fill (a bit for each). They read over
+    // the row's entry.
+    std::vector<cella> cells_;
+    std::vector<std::uint8_t> storedColumns_;
     int rows_ = 0;
     bool allocated_ = false;
 };

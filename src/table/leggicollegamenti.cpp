@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
@@ -42,17 +41,6 @@ bool accepted(std::int16_t mode, double data) {
     const auto entry = platform::oleToCivil(data);
     if (!entry) return holdsOrFails(std::nullopt);
     return inCurrentYearWindow(*entry) || inEarlierYearWindow(*entry);
-}
-
-// Fills row `row` of the table with the entry, moving its `ora` and texts out
-// of it; the texts leave storage behind for the next slot to be decoded into.
-bool fillRow(int row, collegamento& entry) {
-    bool ok = step(tabella.store(0, row, Date{entry.data}), errors::subscriptOutOfRange);
-    ok = step(tabella.store(1, row, std::exchange(entry.ora, Value{Empty{}})), errors::subscriptOutOfRange) && ok;
-    ok = step(tabella.store(2, row, entry.durata), errors::subscriptOutOfRange) && ok;
-    ok = step(tabella.storeText(3, row, entry.costo), errors::subscriptOutOfRange) && ok;
-    ok = step(tabella.storeText(4, row, entry.utente), errors::subscriptOutOfRange) && ok;
-    return ok;
 }
 
 void rebuildColumns(Viewer& v) {
@@ -94,26 +82,22 @@ void leggicollegamenti(std::int16_t mode) {
     tabella.allocate(static_cast<int>(n) + 1);
 
     std::int16_t i = 0;
-    collegamento buffer;
-    SlotBytes scratch;
+    SlotWalk walk(*file, 2);
     const std::byte* slot = nullptr;
-    SlotTotals fields;  // the date, read before the rest of the slot is decoded
+    SlotFields fields;
     for (long k = 1; k <= n; ++k) {
-        buffer.ora = Empty{};
         // A slot that cannot be read or decoded contributes nothing. One past
         // the end of the file reads as zeros, so its date is 0.
-        const bool read = viewSlot(*file, k + 1, scratch, slot) != SlotRead::failed &&
-                          decodeSlotTotals(std::span<const std::byte, slotSize>(slot, slotSize), fields);
+        const bool read = walk.next(slot) != SlotRead::failed &&
+                          decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields);
         if (!step(read, errors::badRecord)) continue;
         if (fields.data == 0) continue;
         if (!accepted(mode, fields.data)) continue;
-        // Only a slot that is kept has its texts decoded; it decodes, as decodeSlotTotals did.
-        decodeSlot(std::span<const std::byte, slotSize>(slot, slotSize), buffer);
-        fillRow(i, buffer);
+        // Columns 0..4: Data, Ora, Durata, Costo, Utente.
+        step(tabella.storeEntry(i, fields.data, decodeOra(fields), fields.durata, fields.costo, fields.utente),
+             errors::subscriptOutOfRange);
         ++i;
     }
-
-    tabella.releaseSpare();
 
     righecaricate = i;
     platform::closeAllFiles();

@@ -74,7 +74,7 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     std::u16string cost;  // decoded anew into the same storage for every entry
     // The user's number format, read for the first entry and again after a message.
     std::optional<platform::NumberFormat> format;
-    const bool whole = detail::forEachEntry(*file, mode, [&](const SlotTotals& entry) {
+    const bool whole = detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
         // Only the text between the padding is decoded: convertinumero trims
         // the same spaces (U+0020, the one character byte 0x20 stands for).
         platform::decodeCp1252Into(withoutSurroundingSpaces(entry.costo), cost);

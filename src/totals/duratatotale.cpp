@@ -93,7 +93,7 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
     }
 
     std::int64_t total = 0;
-    detail::forEachEntry(*file, mode, [&total](const SlotTotals& entry) {
+    detail::forEachEntry(*file, mode, [&total](const SlotFields& entry) {
         const auto units = toUnits(entry.durata);
         if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
         return true;

@@ -19,20 +19,20 @@ bool addsEntry(std::int16_t mode, double data);
 // that bound does not fit 16 bits.
 long lastEntrySlot();
 
-// Calls add(entry) with the SlotTotals of every entry slot of `file` that lies
+// Calls add(entry) with the SlotFields of every entry slot of `file` that lies
 // within the file, decodes and belongs to period `mode`, in slot order, until
 // add returns false. A slot that cannot be read or decoded leaves its code in
 // `codiceerrore` and is skipped. Returns false when add stopped the walk.
 template <typename Add>
 bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
-    SlotBytes scratch;
+    SlotWalk walk(file, 2);
     const std::byte* slot = nullptr;
-    SlotTotals entry;
+    SlotFields entry;
     const long last = lastEntrySlot();
     for (long k = 2; k <= last; ++k) {
-        const SlotRead read = viewSlot(file, k, scratch, slot);
+        const SlotRead read = walk.next(slot);
         if (read == SlotRead::pastEnd) continue;
-        if (read == SlotRead::failed || !decodeSlotTotals(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
+        if (read == SlotRead::failed || !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
             codiceerrore = errors::badRecord;
             continue;
         }

@@ -12,7 +12,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
-#include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -38,9 +37,9 @@ public:
 
     int RowCount() const override { return count_; }
     void setRowCount(int count) override { count_ = count; }
-    void setValue(int row, int column, const callog::Value& value) override {
+    void setValue(int row, int column, callog::Value value) override {
         if (row < 0 || row >= wanted_ || column < 0 || column >= columns_) return;
-        values_[index(row, column)] = value;
+        values_[index(row, column)] = std::move(value);
     }
     void setBookmark(int row, std::u16string bookmark) override {
         if (row < 0 || row >= wanted_) return;
@@ -416,7 +415,7 @@ void DataGrid::dockToParent() {
 // Widths fit the captions and the first page only, so a long table is never
 // measured row by row. Trailing blanks of the fixed-length texts do not count.
 // The cells' texts are those data() gives, with the locale's formats worked out
-// once; a text that recurs in a column is measured once.
+// once; a text is measured once, and again only when the font changes.
 void DataGrid::sizeColumnsFromFirstPage() {
     constexpr int padding = 10;
     constexpr int narrowest = 40;
@@ -425,18 +424,24 @@ void DataGrid::sizeColumnsFromFirstPage() {
     const QFontMetrics captions(view_->horizontalHeader()->font());
     const CellFormats formats{QLocale()};
     const int rows = std::min(model_->rowCount(), GridModel::firstPage);
-    QSet<QString> measured;
+    if (advances_.size() > 4 * GridModel::firstPage * model_->columnCount() || view_->font() != advancesFont_) {
+        advances_.clear();
+        advancesFont_ = view_->font();
+    }
     for (int c = 0; c < model_->columnCount(); ++c) {
         int width = captions.horizontalAdvance(model_->caption(c).value_or(QString()));
-        measured.clear();
-        for (int r = 0; r < rows; ++r) {
-            QString text = trimmedRight(cellText(model_->value(r, c), formats));
-            if (measured.contains(text)) continue;
-            width = std::max(width, cells.horizontalAdvance(text));
-            measured.insert(std::move(text));
-        }
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cellAdvance(cells, trimmedRight(cellText(model_->value(r, c), formats))));
         view_->horizontalHeader()->resizeSection(c, std::clamp(width + padding, narrowest, widest));
     }
+}
+
+int DataGrid::cellAdvance(const QFontMetrics& metrics, const QString& text) {
+    const auto known = advances_.constFind(text);
+    if (known != advances_.constEnd()) return *known;
+    const int advance = metrics.horizontalAdvance(text);
+    advances_.insert(text, advance);
+    return advance;
 }
 
 }  // namespace callog::ui

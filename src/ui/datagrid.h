@@ -10,11 +10,14 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include "state/value.h"
 
+class QFontMetrics;
 class QLabel;
 class QTableView;
 
@@ -28,7 +31,7 @@ public:
     virtual int RowCount() const = 0;
     virtual void setRowCount(int count) = 0;
     // A value for a row or column the buffer does not have is dropped.
-    virtual void setValue(int row, int column, const callog::Value& value) = 0;
+    virtual void setValue(int row, int column, callog::Value value) = 0;
     virtual void setBookmark(int row, std::u16string bookmark) = 0;
 };
 
@@ -156,11 +159,16 @@ private:
     friend class GridColumns;
     void dockToParent();
     void sizeColumnsFromFirstPage();
+    int cellAdvance(const QFontMetrics& metrics, const QString& text);
 
     GridColumns columns_;
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* caption_ = nullptr;
+    // Widths of cell texts measured in the cells' font `advancesFont_`: a
+    // period change sizes mostly the same first page again.
+    QHash<QString, int> advances_;
+    QFont advancesFont_;
 };
 
 }  // namespace callog::ui

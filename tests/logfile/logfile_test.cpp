@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
@@ -69,6 +71,75 @@ TEST(ReadSlot, AnUnreadableSlotIsAFailure) {
     collegamento r;
     EXPECT_EQ(readSlot(*f, 2, r), SlotRead::failed);
     closeLog(*f);
+}
+
+// A log of `entries` entries, every slot's bytes different from its neighbours'.
+fixture::LogBuilder numberedLog(int entries) {
+    fixture::LogBuilder log;
+    for (int i = 0; i < entries; ++i)
+        log.add(fixture::entry(36600 + i, i, std::u16string(1, static_cast<char16_t>(u'0' + i % 10)),
+                               std::u16string(1, static_cast<char16_t>(u'a' + i % 26))));
+    return log;
+}
+
+// The walk gives slot for slot what viewSlot gives, across the file's buffers,
+// in a last slot the file cuts short and past the end of the file.
+TEST(SlotWalk, GivesWhatViewSlotGivesForEverySlot) {
+    struct Case {
+        const char* name;
+        int entries;
+        std::optional<std::size_t> size;
+        long first;
+    };
+    const Case cases[] = {
+        {"whole slots over three buffers", 2000, std::nullopt, 2},
+        {"the last slot cut short", 2000, 2001 * 340 - 123, 2},
+        {"from the header", 800, std::nullopt, 1},
+        {"from slot 0", 3, std::nullopt, 0},
+        {"an empty file", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        fixture::LogBuilder log = numberedLog(c.entries);
+        if (c.size) log.truncateTo(*c.size);
+        log.write(dir.log());
+        const auto walked = openLog(path);
+        const auto viewed = openLog(path);
+        ASSERT_TRUE(walked && viewed);
+        SlotWalk walk(*walked, c.first);
+        for (long k = c.first; k <= c.entries + 4; ++k) {
+            const std::byte* a = nullptr;
+            const std::byte* b = nullptr;
+            SlotBytes scratch;
+            const SlotRead got = walk.next(a);
+            ASSERT_EQ(got, viewSlot(*viewed, k, scratch, b)) << k;
+            if (got != SlotRead::failed) ASSERT_EQ(std::memcmp(a, b, slotSize), 0) << k;
+        }
+        platform::closeAllFiles();
+    }
+}
+
+// Reads of the same file and closes between two steps do not leave the walk
+// on bytes that are gone.
+TEST(SlotWalk, ViewsAgainAfterOtherReadsAndCloses) {
+    TempFolder dir;
+    numberedLog(2000).write(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    SlotWalk walk(*f, 2);
+    const std::byte* slot = nullptr;
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(walk.next(slot), SlotRead::ok);
+
+    collegamento far;
+    ASSERT_EQ(readSlot(*f, 1900, far), SlotRead::ok);  // moves the file's buffer
+    ASSERT_EQ(walk.next(slot), SlotRead::ok);
+    collegamento r;
+    ASSERT_TRUE(decodeSlot(std::span<const std::byte, slotSize>(slot, slotSize), r));
+    EXPECT_EQ(r.data, 36600 + 10);
+
+    platform::closeAllFiles();
+    EXPECT_EQ(walk.next(slot), SlotRead::failed);
 }
 
 struct CountCase {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "platform/cp1252.h"
 #include "state/shared.h"
 
 namespace callog {
@@ -49,69 +53,130 @@ TEST(Tabella, AllocatingAgainDropsThePreviousContent) {
     EXPECT_EQ(t.rowCount(), 0);
 }
 
-// Loads one after another into the same table, as the loader makes them: every
-// row of a load gets texts of its own length in columns 3 and 4.
-TEST(Tabella, TextsStoredAfterEachAllocateAreExactlyTheNewOnes) {
-    struct Load {
-        int lastRow;
-        int filledRows;
-        std::size_t costoLength, utenteLength;
-    };
-    const Load loads[] = {{4, 3, 50, 256}, {4, 5, 50, 256}, {4, 2, 3, 300}, {9, 10, 50, 256}, {1, 0, 50, 256},
-                          {2, 3, 7, 7}};
+// A text of `length` bytes: `text` padded with `pad`.
+template <std::size_t length>
+std::array<std::byte, length> bytes(std::string_view text, char pad = ' ') {
+    std::array<std::byte, length> out;
+    out.fill(std::byte(pad));
+    for (std::size_t i = 0; i < text.size() && i < length; ++i) out[i] = std::byte(static_cast<unsigned char>(text[i]));
+    return out;
+}
+
+std::u16string padded(std::u16string text, std::size_t length, char16_t pad = u' ') {
+    text.resize(length, pad);
+    return text;
+}
+
+TEST(Tabella, AnEntryFillsColumnsZeroToFourAndItsTextsReadDecoded) {
     Tabella t;
-    std::u16string costo, utente;  // the loader's buffer strings, reused from slot to slot
-    char16_t mark = u'a';
-    for (const Load& load : loads) {
-        SCOPED_TRACE(load.lastRow * 100 + load.filledRows);
-        t.allocate(load.lastRow);
-        for (int r = 0; r <= load.lastRow; ++r)
-            for (int c = 0; c <= Tabella::lastColumn; ++c) ASSERT_TRUE(isEmpty(t.at(c, r)));
-        for (int r = 0; r < load.filledRows; ++r) {
-            costo.assign(load.costoLength, static_cast<char16_t>(mark + r));
-            utente.assign(load.utenteLength, static_cast<char16_t>(mark + r + 1));
-            ASSERT_TRUE(t.storeText(3, r, costo));
-            ASSERT_TRUE(t.storeText(4, r, utente));
+    t.allocate(1);
+    ASSERT_TRUE(t.storeEntry(1, 36600.5, std::u16string(u"12.30.00"), 61.5, bytes<50>("\x80 1,5"),
+                             bytes<256>("Nicol\xf2", '\0')));
+    EXPECT_EQ(t.at(0, 1), Value{Date{36600.5}});
+    EXPECT_EQ(t.at(1, 1), Value{std::u16string(u"12.30.00")});
+    EXPECT_EQ(t.at(2, 1), Value{61.5});
+    EXPECT_EQ(t.at(3, 1), Value{padded(u"€ 1,5", 50)});
+    EXPECT_EQ(t.at(4, 1), Value{padded(u"Nicolò", 256, u'\0')});
+    EXPECT_TRUE(isEmpty(t.at(5, 1)));
+    for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, 0))) << c;
+}
+
+// The texts come back byte for byte whatever pads them, or when nothing does.
+TEST(Tabella, EntryTextsReadBackExactly) {
+    std::array<std::byte, 50> distinct;
+    for (std::size_t i = 0; i < distinct.size(); ++i) distinct[i] = std::byte(0x21 + i);
+    std::array<std::byte, 50> endsInOtherByte = bytes<50>("1,5");
+    endsInOtherByte.back() = std::byte{'x'};
+    std::array<std::byte, 50> padInside = bytes<50>("1  ,  5", 'z');  // blanks inside, 'z' after
+    const std::array<std::byte, 50> costi[] = {distinct, endsInOtherByte, padInside, bytes<50>("", ' '),
+                                               bytes<50>("", '\0'), bytes<50>("\x80\x80", '\x80')};
+    std::array<std::byte, 256> utenteMixed = bytes<256>("mario", '\0');
+    for (std::size_t i = 5; i < 30; ++i) utenteMixed[i] = std::byte{' '};
+    const std::array<std::byte, 256> utenti[] = {utenteMixed, bytes<256>("", '\xff'), bytes<256>(std::string(255, 'a') + "b")};
+    Tabella t;
+    t.allocate(static_cast<int>(std::size(costi) * std::size(utenti)));
+    int row = 0;
+    for (const auto& costo : costi)
+        for (const auto& utente : utenti) ASSERT_TRUE(t.storeEntry(row++, 1, Empty{}, 1, costo, utente));
+    row = 0;
+    for (const auto& costo : costi) {
+        for (const auto& utente : utenti) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(t.at(3, row), Value{platform::decodeCp1252(costo)});
+            EXPECT_EQ(t.at(4, row), Value{platform::decodeCp1252(utente)});
+            ++row;
         }
-        t.releaseSpare();
-        for (int r = 0; r <= load.lastRow; ++r) {
-            if (r < load.filledRows) {
-                EXPECT_EQ(std::get<std::u16string>(t.at(3, r)),
-                          std::u16string(load.costoLength, static_cast<char16_t>(mark + r)));
-                EXPECT_EQ(std::get<std::u16string>(t.at(4, r)),
-                          std::u16string(load.utenteLength, static_cast<char16_t>(mark + r + 1)));
-            } else {
-                EXPECT_TRUE(isEmpty(t.at(3, r)));
-                EXPECT_TRUE(isEmpty(t.at(4, r)));
-            }
-            EXPECT_TRUE(isEmpty(t.at(5, r)));
-        }
-        mark = static_cast<char16_t>(mark + 3);
     }
 }
 
-TEST(Tabella, StoreTextOutsideTheTableChangesNothing) {
+TEST(Tabella, StoreEntryOutsideTheTableChangesNothing) {
     Tabella t;
     t.allocate(1);
-    std::u16string text = u"1,5";
-    EXPECT_FALSE(t.storeText(6, 0, text));
-    EXPECT_FALSE(t.storeText(0, 2, text));
-    EXPECT_FALSE(t.storeText(-1, 0, text));
-    EXPECT_EQ(text, u"1,5");
+    for (const int row : {-1, 2, 1000}) EXPECT_FALSE(t.storeEntry(row, 1, Empty{}, 1, bytes<50>("1"), bytes<256>("u")));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r)));
 }
 
-TEST(Tabella, AllocatingAgainEmptiesCellsOfEveryKind) {
+TEST(Tabella, TheLaterOfACellAndAnEntryIsRead) {
     Tabella t;
     t.allocate(0);
+    t.store(5, 0, std::int16_t{5});
+    t.store(3, 0, std::u16string(u"cell"));
+    t.storeEntry(0, 2, Empty{}, 3, bytes<50>("entry"), bytes<256>("u"));
+    EXPECT_EQ(t.at(3, 0), Value{padded(u"entry", 50)});
+    EXPECT_EQ(t.at(5, 0), Value{std::int16_t{5}});  // not one of the entry's columns
+    t.store(2, 0, std::u16string(u"over"));
+    EXPECT_EQ(t.at(2, 0), Value{std::u16string(u"over")});
+    EXPECT_EQ(t.at(0, 0), Value{Date{2}});
+}
+
+// Loads one after another into the same table, as the loader makes them, the
+// table growing and shrinking: every load reads exactly its own entries.
+TEST(Tabella, EntriesStoredAfterEachAllocateAreExactlyTheNewOnes) {
+    struct Load {
+        int lastRow;
+        int filledRows;
+    };
+    const Load loads[] = {{4, 3}, {4, 5}, {4, 2}, {99, 100}, {1, 0}, {2, 3}, {40, 1}};
+    Tabella t;
+    char mark = 'a';
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.lastRow * 1000 + load.filledRows);
+        t.allocate(load.lastRow);
+        ASSERT_EQ(t.rowCount(), load.lastRow + 1);
+        for (int r = 0; r <= load.lastRow; ++r)
+            for (int c = 0; c <= Tabella::lastColumn; ++c) ASSERT_TRUE(isEmpty(t.at(c, r)));
+        for (int r = 0; r < load.filledRows; ++r) {
+            const std::string text(1, static_cast<char>(mark + r % 20));
+            ASSERT_TRUE(t.storeEntry(r, r + 1, std::u16string(r % 3, u'o'), r, bytes<50>(text), bytes<256>(text)));
+        }
+        for (int r = 0; r <= load.lastRow; ++r) {
+            if (r < load.filledRows) {
+                const std::u16string text(1, static_cast<char16_t>(mark + r % 20));
+                EXPECT_EQ(t.at(0, r), Value{Date{double(r + 1)}});
+                EXPECT_EQ(t.at(1, r), Value{std::u16string(static_cast<std::size_t>(r % 3), u'o')});
+                EXPECT_EQ(t.at(3, r), Value{padded(text, 50)});
+                EXPECT_EQ(t.at(4, r), Value{padded(text, 256)});
+            } else {
+                for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r))) << r << " " << c;
+            }
+            EXPECT_TRUE(isEmpty(t.at(5, r)));
+        }
+        mark = static_cast<char>(mark + 1);
+    }
+}
+
+TEST(Tabella, AllocatingAgainEmptiesCellsOfEveryKind) {
+    Tabella t;
+    t.allocate(1);
     t.store(0, 0, Date{36600});
     t.store(1, 0, std::u16string(u"12.30.00"));
     t.store(2, 0, 61.5);
-    std::u16string costo = u"1,5";
-    t.storeText(3, 0, costo);
-    t.allocate(0);
-    for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, 0))) << c;
+    t.store(5, 0, true);
+    t.storeEntry(1, 36600, Currency{5}, 1, bytes<50>("1,5"), bytes<256>("u"));
+    t.allocate(1);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r))) << r << " " << c;
 }
 
 TEST(SharedState, StartsAtZero) {

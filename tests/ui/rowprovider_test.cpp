@@ -23,7 +23,7 @@ public:
         count = n;
         countSet = true;
     }
-    void setValue(int row, int column, const Value& value) override { values[{row, column}] = value; }
+    void setValue(int row, int column, Value value) override { values[{row, column}] = std::move(value); }
     void setBookmark(int row, std::u16string bookmark) override { bookmarks[row] = std::move(bookmark); }
 
     int count;

@@ -1,5 +1,4 @@
-// The totals' reading of a slot against the full decoder, and decoding texts
-// into strings that already hold something.
+// Finding the fields of a slot without decoding them, against the full decoder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,19 +48,20 @@ std::vector<SlotBytes> slots() {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(SlotTotals, AgreeWithTheFullDecoderOnEverySlot) {
+TEST(SlotFields, AgreeWithTheFullDecoderOnEverySlot) {
     int index = 0;
     for (const SlotBytes& slot : slots()) {
         SCOPED_TRACE(index++);
         collegamento full;
-        SlotTotals totals;
+        SlotFields fields;
         const bool decoded = decodeSlot(slot, full);
-        ASSERT_EQ(decodeSlotTotals(slot, totals), decoded);
+        ASSERT_EQ(decodeSlotFields(slot, fields), decoded);
         if (!decoded) continue;
-        EXPECT_TRUE(sameBits(totals.data, full.data));
-        EXPECT_TRUE(sameBits(totals.durata, full.durata));
-        ASSERT_EQ(totals.costo.size(), costoLength);
-        EXPECT_EQ(platform::decodeCp1252(totals.costo), full.costo);
+        EXPECT_EQ(decodeOra(fields), full.ora);
+        EXPECT_TRUE(sameBits(fields.data, full.data));
+        EXPECT_TRUE(sameBits(fields.durata, full.durata));
+        EXPECT_EQ(platform::decodeCp1252(fields.costo), full.costo);
+        EXPECT_EQ(platform::decodeCp1252(fields.utente), full.utente);
     }
 }
 
