@@ -1,18 +1,22 @@
 // convertinumero on arbitrary texts, under Italian and English separators.
 // Whatever the text: the value is finite, the argument is left trimmed, a
-// rejected text gives 0 and the one message naming it, and the error state
-// left behind follows the form the text was read in.
+// rejected text gives 0 and the one message naming it, the error state left
+// behind follows the form the text was read in, and the shortcut for plain
+// costs agrees with it bit for bit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "fuzz_input.h"
 #include "platform/cp1252.h"
 #include "state/shared.h"
 #include "support/doubles.h"
+#include "totals/conversion.h"
 #include "totals/totals.h"
 
 namespace {
@@ -91,6 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(codiceerrore != 0);
     }
     if (points >= 2 || (points == 0 && commas >= 2)) check(shown && codiceerrore == 0);
+
+    if (!(flags & fuzz::convertflags::utf16)) {
+        // The shortcut for plain costs, on the same bytes trimmed of blanks.
+        std::span<const std::byte> bytes{reinterpret_cast<const std::byte*>(data + 1), size - 1};
+        while (!bytes.empty() && bytes.front() == std::byte{' '}) bytes = bytes.subspan(1);
+        while (!bytes.empty() && bytes.back() == std::byte{' '}) bytes = bytes.first(bytes.size() - 1);
+        if (const auto plain = detail::plainCost(bytes)) {
+            check(!shown && codiceerrore == 0);
+            check(std::bit_cast<std::uint64_t>(*plain) == std::bit_cast<std::uint64_t>(value));
+        }
+    }
 
     std::string ascii;
     if (plainDecimal(trimmed, ascii)) {

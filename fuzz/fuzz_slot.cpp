@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <variant>
 
 #include "logfile/collegamento.h"
@@ -56,8 +58,22 @@ bool textIs(const std::u16string& text, const SlotBytes& slot, std::size_t offse
     return true;
 }
 
+// Equal alternatives holding the same bits (a NaN equals itself).
+bool sameValue(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&b](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, std::u16string>) return x == y;
+            else if constexpr (std::is_same_v<T, Empty> || std::is_same_v<T, Null>) return true;
+            else return sameBits(x, y);
+        },
+        a);
+}
+
 bool sameRecord(const collegamento& a, const collegamento& b) {
-    return a.numero == b.numero && a.ora.index() == b.ora.index() && sameBits(a.data, b.data) &&
+    return a.numero == b.numero && sameValue(a.ora, b.ora) && sameBits(a.data, b.data) &&
            sameBits(a.durata, b.durata) && a.costo == b.costo && a.utente == b.utente;
 }
 
@@ -106,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     check(sameBits(fields.data, record.data) && sameBits(fields.durata, record.durata));
-    check(decodeOra(fields) == record.ora);
+    check(sameValue(decodeOra(fields), record.ora));
     const auto inside = [&](std::span<const std::byte> part) {
         return part.data() >= slot.data() && part.data() + part.size() <= slot.data() + slot.size();
     };

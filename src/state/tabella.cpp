@@ -1,11 +1,16 @@
 #include "state/tabella.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "platform/cp1252.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callog {
 
@@ -22,6 +27,7 @@ void Tabella::allocate(int lastRow) {
     else entries_.resize(rows);
     if (texts_.capacity() / 2 > rows * (costoLength + utenteLength)) std::vector<std::byte>().swap(texts_);
     texts_.clear();
+    texts_.reserve(rows * (costoLength + utenteLength));  // never moved while a load stores
     std::vector<cella>().swap(cells_);
     std::vector<std::uint8_t>().swap(storedColumns_);
     allocated_ = true;
@@ -58,17 +64,30 @@ bool Tabella::storeEntry(int row, double data, Value ora, double durata,
     return true;
 }
 
+namespace {
+
+// The length of `text` without the run of `pad` bytes at its end.
+std::size_t withoutPadding(std::span<const std::byte> text, std::byte pad) {
+    std::size_t n = text.size();
+#if defined(__SSE2__)
+    const __m128i pads = _mm_set1_epi8(static_cast<char>(pad));
+    while (n >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n - 16));
+        const auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, pads)) & 0xFFFF);
+        if (other != 0) return n - 16 + static_cast<std::size_t>(std::bit_width(other));
+        n -= 16;
+    }
+#endif
+    while (n > 0 && text[n - 1] == pad) --n;
+    return n;
+}
+
+}  // namespace
+
 Tabella::StoredText Tabella::storeText(std::span<const std::byte> text) {
     // The texts are padded with blanks or zeros: most of their bytes are the padding.
     const std::byte pad = text.back();
-    std::size_t kept = text.size() - 1;
-    while (kept >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + kept - 8, sizeof word);
-        if (word != 0x0101010101010101ULL * std::to_integer<std::uint64_t>(pad)) break;
-        kept -= 8;
-    }
-    while (kept > 0 && text[kept - 1] == pad) --kept;
+    const std::size_t kept = withoutPadding(text, pad);
     const StoredText stored{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint16_t>(kept), pad};
     texts_.insert(texts_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
     return stored;

@@ -1,7 +1,9 @@
 #pragma once
 // convertinumero for a caller that converts many texts in a row.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/services.h"
@@ -13,5 +15,12 @@ namespace callog::detail {
 // conversion shows its message, since the user may change the settings while
 // the message is open. With an empty `format` this is convertinumero itself.
 double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format);
+
+// The value convertinumero gives, without a message and with `codiceerrore`
+// cleared, for text bytes that are 1 to 15 digits, optionally followed by
+// one point or comma and up to 15 more digits; nothing for any other bytes
+// (those take convertinumero itself). Worked out without decoding the text
+// or reading the number format, which such a text does not depend on.
+std::optional<double> plainCost(std::span<const std::byte> text);
 
 }  // namespace callog::detail

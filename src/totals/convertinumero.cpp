@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -64,6 +66,32 @@ void trimSpaces(std::u16string& text) {
 }  // namespace
 
 namespace detail {
+
+std::optional<double> plainCost(std::span<const std::byte> text) {
+    auto digits = [&text](std::size_t from, std::size_t& end) {
+        std::uint64_t value = 0;
+        end = from;
+        while (end < text.size() && end - from <= 15) {
+            const auto c = std::to_integer<unsigned char>(text[end]);
+            if (c < '0' || c > '9') break;
+            value = value * 10 + (c - '0');
+            ++end;
+        }
+        return value;
+    };
+    std::size_t end = 0;
+    const std::uint64_t integer = digits(0, end);
+    if (end == 0 || end > 15) return std::nullopt;
+    if (end == text.size()) return static_cast<double>(integer);
+    const auto separator = std::to_integer<unsigned char>(text[end]);
+    if (separator != '.' && separator != ',') return std::nullopt;
+    const std::size_t from = end + 1;
+    const std::uint64_t fraction = digits(from, end);
+    if (end != text.size() || end - from > 15) return std::nullopt;
+    // As splitValue does it: an empty fraction is "0", one digit long.
+    const std::size_t length = std::max<std::size_t>(end - from, 1);
+    return static_cast<double>(integer) + static_cast<double>(fraction) * negativePowerOfTen(length);
+}
 
 double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format) {
     auto userFormat = [&format]() -> const platform::NumberFormat& {

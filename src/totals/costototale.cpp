@@ -75,10 +75,16 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     // The user's number format, read for the first entry and again after a message.
     std::optional<platform::NumberFormat> format;
     const bool whole = detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
-        // Only the text between the padding is decoded: convertinumero trims
+        // Only the text between the padding is looked at: convertinumero trims
         // the same spaces (U+0020, the one character byte 0x20 stands for).
-        platform::decodeCp1252Into(withoutSurroundingSpaces(entry.costo), cost);
-        total += detail::convertinumero(cost, format);
+        const std::span<const std::byte> text = withoutSurroundingSpaces(entry.costo);
+        if (const auto plain = detail::plainCost(text)) {
+            codiceerrore = 0;
+            total += *plain;
+        } else {
+            platform::decodeCp1252Into(text, cost);
+            total += detail::convertinumero(cost, format);
+        }
         if (!std::isfinite(total)) codiceerrore = errors::overflow;
         return codiceerrore == 0;
     });

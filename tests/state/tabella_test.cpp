@@ -92,7 +92,13 @@ TEST(Tabella, EntryTextsReadBackExactly) {
                                                bytes<50>("", '\0'), bytes<50>("\x80\x80", '\x80')};
     std::array<std::byte, 256> utenteMixed = bytes<256>("mario", '\0');
     for (std::size_t i = 5; i < 30; ++i) utenteMixed[i] = std::byte{' '};
-    const std::array<std::byte, 256> utenti[] = {utenteMixed, bytes<256>("", '\xff'), bytes<256>(std::string(255, 'a') + "b")};
+    // The last byte before the padding at each edge of a block of 16 from the end.
+    std::array<std::byte, 256> edge15 = bytes<256>("", '\0'), edge16 = edge15, first = edge15;
+    edge15[239] = std::byte{'a'};
+    edge16[240] = std::byte{'a'};
+    first[0] = std::byte{'a'};
+    const std::array<std::byte, 256> utenti[] = {utenteMixed, bytes<256>("", '\xff'), bytes<256>(std::string(255, 'a') + "b"),
+                                                 edge15, edge16, first};
     Tabella t;
     t.allocate(static_cast<int>(std::size(costi) * std::size(utenti)));
     int row = 0;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "state/shared.h"
 #include "support/doubles.h"
+#include "totals/conversion.h"
 #include "totals/totals.h"
 #include "totals_fixture.h"
 
@@ -103,6 +109,51 @@ const ConversionCase conversionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Totals, ConversionCases, ::testing::ValuesIn(conversionCases), CaseName{});
+
+std::span<const std::byte> asBytes(const std::string& text) {
+    return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
+}
+
+// The shortcut for plain costs gives exactly convertinumero's value, bit for
+// bit, or leaves the text to convertinumero. Digit counts around the limit of
+// 15, both separators, and texts just outside the plain form.
+TEST(PlainCost, GivesConvertinumerosValueOrNothing) {
+    struct Case {
+        std::string text;
+        bool plain;
+    };
+    std::vector<Case> cases = {
+        {"0", true},      {"1,5", true},    {"1.5", true},     {"12,", true},      {"12.", true},
+        {"0,05", true},   {"007", true},    {"1,000", true},   {",5", false},      {".5", false},
+        {"", false},      {"-1,5", false},  {"+1", false},     {"1,5,3", false},   {"1.5,3", false},
+        {"1..5", false},  {"1e5", false},   {"1 5", false},    {"1,5 ", false},    {"1,x", false},
+        {"\xb9", false},  {"1;5", false},   {std::string("1\0", 2), false},
+    };
+    // Every digit count from 1 to 17 on either side of a comma or a point.
+    std::string digits = "98765432109876543";
+    for (std::size_t a = 1; a <= 17; ++a) {
+        cases.push_back({digits.substr(0, a), a <= 15});
+        for (std::size_t b = 0; b <= 17; ++b)
+            for (const char* sep : {",", "."})
+                cases.push_back({digits.substr(0, a) + sep + digits.substr(17 - b), a <= 15 && b <= 15});
+    }
+    testing::RecordingServices services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> plain = detail::plainCost(asBytes(c.text));
+        ASSERT_EQ(plain.has_value(), c.plain);
+        if (!plain) continue;
+        for (const auto format : {platform::italianFormat, platform::englishFormat}) {
+            services.format = format;
+            services.messages.clear();
+            std::u16string text(c.text.begin(), c.text.end());
+            const double expected = convertinumero(text);
+            EXPECT_TRUE(services.messages.empty());
+            EXPECT_EQ(codiceerrore, 0);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*plain), std::bit_cast<std::uint64_t>(expected));
+        }
+    }
+}
 
 TEST(Conversion, RejectionShowsEmptyParenthesesForABlankText) {
     testing::RecordingServices services;
