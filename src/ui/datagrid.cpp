@@ -415,25 +415,41 @@ void DataGrid::dockToParent() {
 // Widths fit the captions and the first page only, so a long table is never
 // measured row by row. Trailing blanks of the fixed-length texts do not count.
 // The cells' texts are those data() gives, with the locale's formats worked out
-// once; a text is measured once, and again only when the font changes.
+// once; a text is measured once, and again only when the font changes. The
+// same page as the last one gets the same widths without a look at its texts.
 void DataGrid::sizeColumnsFromFirstPage() {
     constexpr int padding = 10;
     constexpr int narrowest = 40;
     constexpr int widest = 320;
-    const QFontMetrics cells(view_->font());
-    const QFontMetrics captions(view_->horizontalHeader()->font());
-    const CellFormats formats{QLocale()};
     const int rows = std::min(model_->rowCount(), GridModel::firstPage);
-    if (advances_.size() > 4 * GridModel::firstPage * model_->columnCount() || view_->font() != advancesFont_) {
-        advances_.clear();
-        advancesFont_ = view_->font();
+    const int columns = model_->columnCount();
+
+    SizedPage page{view_->font(), view_->horizontalHeader()->font(), QLocale(), {}, {}, {}};
+    for (int c = 0; c < columns; ++c) page.columnCaptions.push_back(model_->caption(c));
+    page.values.reserve(static_cast<std::size_t>(rows * columns));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) page.values.push_back(model_->value(r, c));
+    if (page == sized_) {
+        for (int c = 0; c < columns; ++c)
+            view_->horizontalHeader()->resizeSection(c, sized_.widths[static_cast<std::size_t>(c)]);
+        return;
     }
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        int width = captions.horizontalAdvance(model_->caption(c).value_or(QString()));
+
+    const QFontMetrics cells(page.cells);
+    const QFontMetrics captions(page.captions);
+    const CellFormats formats{page.locale};
+    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_) {
+        advances_.clear();
+        advancesFont_ = page.cells;
+    }
+    for (int c = 0; c < columns; ++c) {
+        int width = captions.horizontalAdvance(page.columnCaptions[static_cast<std::size_t>(c)].value_or(QString()));
         for (int r = 0; r < rows; ++r)
             width = std::max(width, cellAdvance(cells, trimmedRight(cellText(model_->value(r, c), formats))));
-        view_->horizontalHeader()->resizeSection(c, std::clamp(width + padding, narrowest, widest));
+        page.widths.push_back(std::clamp(width + padding, narrowest, widest));
+        view_->horizontalHeader()->resizeSection(c, page.widths.back());
     }
+    sized_ = std::move(page);
 }
 
 int DataGrid::cellAdvance(const QFontMetrics& metrics, const QString& text) {

@@ -12,6 +12,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -169,6 +170,20 @@ private:
     // period change sizes mostly the same first page again.
     QHash<QString, int> advances_;
     QFont advancesFont_;
+    // What the columns were last sized for, and the widths they got: the
+    // same page in the same fonts and locale gets them again at once.
+    struct SizedPage {
+        QFont cells, captions;
+        QLocale locale;
+        std::vector<std::optional<QString>> columnCaptions;
+        std::vector<callog::Value> values;  // row by row
+        std::vector<int> widths;
+        bool operator==(const SizedPage& other) const {
+            return cells == other.cells && captions == other.captions && locale == other.locale &&
+                   columnCaptions == other.columnCaptions && values == other.values;
+        }
+    };
+    SizedPage sized_;
 };
 
 }  // namespace callog::ui

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +436,40 @@ TEST_F(Grid, MovingPastTheRowsHeldReadsTheNextPage) {
         EXPECT_EQ(grid->model()->rowCount(), GridModel::firstPage + 10);
         EXPECT_EQ(grid->view()->currentIndex().row(), last + 1);
     }
+}
+
+// Widths fit the widest text of the first page (a longer text further down
+// does not count), stay as they were for the same page after the columns are
+// rebuilt, and follow a change of the cells' font or of the page.
+TEST_F(Grid, ColumnWidthsFollowTheFirstPageOnly) {
+    loadTable(GridModel::firstPage + 10);
+    tabella.store(4, 3, std::u16string(u"a rather long user name"));
+    tabella.store(4, GridModel::firstPage + 5, std::u16string(200, u'W'));
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const int utente = header->sectionSize(4);
+    const QFont font = grid.view()->font();
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(utente, metrics.horizontalAdvance(QStringLiteral("a rather long user name")) + 10);
+
+    header->resizeSection(4, 33);  // the user drags the divider
+    rebuildColumns(grid);
+    grid.Refresh();
+    EXPECT_EQ(header->sectionSize(4), utente);
+
+    QFont larger = font;
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    grid.view()->setFont(larger);
+    grid.Refresh();
+    EXPECT_GT(header->sectionSize(4), utente);
+
+    grid.view()->setFont(font);
+    tabella.store(4, 3, std::u16string(u"short"));
+    grid.Refresh();
+    EXPECT_LT(header->sectionSize(4), utente);
 }
 
 TEST_F(Grid, ClearSelectionClearsAndReturns) {
