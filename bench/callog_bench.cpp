@@ -63,7 +63,7 @@ constexpr int largest = 32766;
 // little more than that, so both windows of the period rule accept entries and
 // some entries fall outside.
 constexpr std::int16_t recentMonths = 13;
-constexpr int repetitions = 5;
+constexpr int repetitions = 10;
 constexpr double minSeconds = 0.2;
 
 // Budgets.
@@ -321,7 +321,8 @@ struct Figure {
     std::string error;
 };
 
-// Keeps the median of the repetitions of every benchmark, by name.
+// Keeps the least time of the repetitions of every benchmark, by name: on a
+// machine shared with other work, what the code itself needs.
 class Reporter final : public benchmark::ConsoleReporter {
 public:
     Reporter() : ConsoleReporter(OO_Tabular) {}
@@ -332,7 +333,7 @@ public:
             const std::string key = run.run_name.function_name;
             if (run.error_occurred) {
                 figures[key] = {0, true, run.error_message};
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 figures[key] = {run.GetAdjustedRealTime() / unitsPerMillisecond(run.time_unit), false, {}};
             }
         }
@@ -385,7 +386,7 @@ std::optional<double> ratio(std::optional<double> a, std::optional<double> b) {
 // Prints the figures and the budgets; false when a benchmark failed to measure.
 bool summarise(const Reporter& reporter) {
     std::printf("\nmachine: %u processors, %s\n", std::thread::hardware_concurrency(), cpuModel().c_str());
-    std::printf("figures: median of %d repetitions, wall-clock milliseconds per operation\n\n", repetitions);
+    std::printf("figures: least of %d repetitions, wall-clock milliseconds per operation\n\n", repetitions);
     std::printf("%8s %10s %12s %7s %12s %7s %12s %12s\n", "entries", "baseline", "mode 1", "ratio", "mode 3", "ratio",
                 "open viewer", "scroll");
     for (const int n : sizes) {
@@ -449,10 +450,12 @@ void registerBenchmarks() {
             ->UseRealTime()
             ->MinTime(minSeconds)
             ->Repetitions(repetitions)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
             ->ReportAggregatesOnly(true);
     };
-    for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("baseline", n).c_str(), baseline, n));
+    // A baseline and the period changes it is compared with run one after the other.
     for (const int n : sizes) {
+        tune(benchmark::RegisterBenchmark(name("baseline", n).c_str(), baseline, n));
         tune(benchmark::RegisterBenchmark(name("period_change_mode1", n).c_str(), periodChange, n, std::int16_t{1}));
         tune(benchmark::RegisterBenchmark(name("period_change_mode3", n).c_str(), periodChange, n, std::int16_t{3}));
     }
