@@ -2,7 +2,6 @@
 // The in-memory table of the entries of the selected period, addressed
 // (column, row), both counted from 0.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
