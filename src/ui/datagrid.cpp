@@ -106,6 +106,23 @@ private:
     }
 };
 
+// A header of a fixed thickness: its size hint is that thickness along its
+// length, worked out without measuring a section. The view asks for the hint
+// whenever a column or a row comes or goes.
+class FixedHeader final : public QHeaderView {
+public:
+    FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        setSectionsClickable(true);  // as the view's own headers: a click selects the column or the row
+    }
+
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return {length(), minimumHeight()};
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth()) return {minimumWidth(), length()};
+        return QHeaderView::sizeHint();
+    }
+};
+
 // Paints a cell without the spaces after its text: the logger pads its texts
 // to a fixed width, and those spaces draw nothing but would be laid out on
 // every paint. Only where the text is drawn from the left edge, so that it
@@ -325,6 +342,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), columns_(*this) {
     model_ = new GridModel(this);
     auto* view = new GridView(this);
     view_ = view;
+    view_->setHorizontalHeader(new FixedHeader(Qt::Horizontal, view_));
+    view_->setVerticalHeader(new FixedHeader(Qt::Vertical, view_));
     view_->setFont(font);
     view_->setModel(model_);
     view_->setItemDelegate(new CellDelegate(view_));
