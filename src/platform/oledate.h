@@ -35,6 +35,25 @@ inline std::optional<CivilDate> oleToCivil(double ole) {
                      static_cast<unsigned>(ymd.day())};
 }
 
+// oleToCivil for the dates of a log read in order: entries come many to a
+// day, so the day of the date before is kept with its calendar date.
+class CivilDays {
+public:
+    std::optional<CivilDate> of(double ole) {
+        if (ole > firstOleDay - 1 && ole < lastOleDay + 1 && static_cast<long>(ole) == day_) return date_;
+        const auto date = oleToCivil(ole);
+        if (date) {
+            day_ = static_cast<long>(ole);
+            date_ = *date;
+        }
+        return date;
+    }
+
+private:
+    long day_ = 0;
+    CivilDate date_ = *oleToCivil(0);
+};
+
 // The time of day of `ole` rounded to the second (23:59:59.6 stays 23:59:59 of its day).
 // Meaningful only where oleToCivil has a date.
 TimeOfDay oleTimeOfDay(double ole);

@@ -36,9 +36,9 @@ bool holdsOrFails(std::optional<bool> test) {
 
 // Mode 3: the first window, then the second; a date with no calendar date
 // fails the first test, which lets the entry in. The date is worked out once.
-bool accepted(std::int16_t mode, double data) {
+bool accepted(std::int16_t mode, double data, platform::CivilDays& days) {
     if (mode != 3) return true;
-    const auto entry = platform::oleToCivil(data);
+    const auto entry = days.of(data);
     if (!entry) return holdsOrFails(std::nullopt);
     return inCurrentYearWindow(*entry) || inEarlierYearWindow(*entry);
 }
@@ -83,6 +83,7 @@ void leggicollegamenti(std::int16_t mode) {
 
     std::int16_t i = 0;
     SlotWalk walk(*file, 2);
+    platform::CivilDays days;
     const std::byte* slot = nullptr;
     SlotFields fields;
     for (long k = 1; k <= n; ++k) {
@@ -92,7 +93,7 @@ void leggicollegamenti(std::int16_t mode) {
                           decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields);
         if (!step(read, errors::badRecord)) continue;
         if (fields.data == 0) continue;
-        if (!accepted(mode, fields.data)) continue;
+        if (!accepted(mode, fields.data, days)) continue;
         // Columns 0..4: Data, Ora, Durata, Costo, Utente.
         step(tabella.storeEntry(i, fields.data, decodeOra(fields), fields.durata, fields.costo, fields.utente),
              errors::subscriptOutOfRange);

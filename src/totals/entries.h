@@ -5,15 +5,17 @@
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
+#include "platform/oledate.h"
 #include "state/shared.h"
 
 namespace callog::detail {
 
-// Whether a total adds an entry dated `data`. Mode 1: always. Mode 3: the
+// Whether a total adds an entry dated `data`, whose calendar date `days`
+// works out, keeping the day of the entry before. Mode 1: always. Mode 3: the
 // current-year window is tested, then the earlier-year window, each with
 // today's date read anew; the entry is added when either holds, and once when
 // its date has no calendar date. Never more than once.
-bool addsEntry(std::int16_t mode, double data);
+bool addsEntry(std::int16_t mode, double data, platform::CivilDays& days);
 
 // The last entry slot: numcollegamenti + 1, or 1 (no entry slot at all) when
 // that bound does not fit 16 bits.
@@ -26,6 +28,7 @@ long lastEntrySlot();
 template <typename Add>
 bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
     SlotWalk walk(file, 2);
+    platform::CivilDays days;
     const std::byte* slot = nullptr;
     SlotFields entry;
     const long last = lastEntrySlot();
@@ -36,7 +39,7 @@ bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
             codiceerrore = errors::badRecord;
             continue;
         }
-        if (!addsEntry(mode, entry.data)) continue;
+        if (!addsEntry(mode, entry.data, days)) continue;
         if (!add(entry)) return false;
     }
     return true;
