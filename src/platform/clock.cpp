@@ -14,12 +14,9 @@ struct DayCache {
 
 DayCache cache;
 
-}  // namespace
-
-CivilDate systemToday() {
-    const std::time_t now = std::time(nullptr);
-    if (now >= cache.start && now < cache.end) return cache.date;
-
+// Works out the date of `now` and the bounds of its local day. Kept out of
+// systemToday, so that the common case is a read of the clock and two tests.
+[[gnu::noinline]] CivilDate dateOf(std::time_t now) {
     std::tm local{};
     localtime_r(&now, &local);
     CivilDate date{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
@@ -41,6 +38,14 @@ CivilDate systemToday() {
         cache = {};
     }
     return date;
+}
+
+}  // namespace
+
+CivilDate systemToday() {
+    const std::time_t now = std::time(nullptr);
+    if (now >= cache.start && now < cache.end) return cache.date;
+    return dateOf(now);
 }
 
 }  // namespace callog::platform

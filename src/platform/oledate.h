@@ -24,34 +24,44 @@ inline constexpr std::chrono::sys_days oleDayZero{std::chrono::year{1899} / 12 /
 inline constexpr double firstOleDay = -657434.0;
 inline constexpr double lastOleDay = 2958465.0;
 
-// The calendar date of `ole`; nothing for NaN and for values outside
-// 1 January 100 ... 31 December 9999. Inline: the period rule asks it for
-// every entry, and a call would build the result in memory.
-inline std::optional<CivilDate> oleToCivil(double ole) {
+// Writes the calendar date of `ole` into `out`; false, and `out` unchanged, for
+// NaN and for values outside 1 January 100 ... 31 December 9999. Inline, and
+// without an optional, for the period rule, which asks it for every entry.
+inline bool toCivil(double ole, CivilDate& out) {
     // The day is the whole part, truncated toward zero; NaN fails both tests.
-    if (!(ole > firstOleDay - 1 && ole < lastOleDay + 1)) return std::nullopt;
+    if (!(ole > firstOleDay - 1 && ole < lastOleDay + 1)) return false;
     const std::chrono::year_month_day ymd{oleDayZero + std::chrono::days{static_cast<long>(ole)}};
-    return CivilDate{static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                     static_cast<unsigned>(ymd.day())};
+    out.year = static_cast<int>(ymd.year());
+    out.month = static_cast<unsigned>(ymd.month());
+    out.day = static_cast<unsigned>(ymd.day());
+    return true;
 }
 
-// oleToCivil for the dates of a log read in order: entries come many to a
-// day, so the day of the date before is kept with its calendar date.
+// The calendar date of `ole`; nothing where toCivil fails.
+inline std::optional<CivilDate> oleToCivil(double ole) {
+    CivilDate date;
+    if (!toCivil(ole, date)) return std::nullopt;
+    return date;
+}
+
+// toCivil for the dates of a log read in order: entries come many to a day,
+// so the day of the date before is kept with its calendar date.
 class CivilDays {
 public:
-    std::optional<CivilDate> of(double ole) {
-        if (ole > firstOleDay - 1 && ole < lastOleDay + 1 && static_cast<long>(ole) == day_) return date_;
-        const auto date = oleToCivil(ole);
-        if (date) {
-            day_ = static_cast<long>(ole);
-            date_ = *date;
+    bool of(double ole, CivilDate& out) {
+        if (!(ole > firstOleDay - 1 && ole < lastOleDay + 1)) return false;
+        const long day = static_cast<long>(ole);
+        if (day != day_) {
+            toCivil(ole, date_);
+            day_ = day;
         }
-        return date;
+        out = date_;
+        return true;
     }
 
 private:
     long day_ = 0;
-    CivilDate date_ = *oleToCivil(0);
+    CivilDate date_{1899, 12, 30};  // of day 0
 };
 
 // The time of day of `ole` rounded to the second (23:59:59.6 stays 23:59:59 of its day).

@@ -38,9 +38,9 @@ bool holdsOrFails(std::optional<bool> test) {
 // fails the first test, which lets the entry in. The date is worked out once.
 bool accepted(std::int16_t mode, double data, platform::CivilDays& days) {
     if (mode != 3) return true;
-    const auto entry = days.of(data);
-    if (!entry) return holdsOrFails(std::nullopt);
-    return inCurrentYearWindow(*entry) || inEarlierYearWindow(*entry);
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) return holdsOrFails(std::nullopt);
+    return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
 }
 
 void rebuildColumns(Viewer& v) {

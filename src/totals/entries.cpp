@@ -10,10 +10,10 @@ namespace callog::detail {
 bool addsEntry(std::int16_t mode, double data, platform::CivilDays& days) {
     if (mode != 3) return true;
     // The date is worked out once; each window still reads today's date.
-    const auto entry = days.of(data);
-    if (!entry) return true;  // no calendar date
-    const bool current = inCurrentYearWindow(*entry);
-    const bool earlier = inEarlierYearWindow(*entry);
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) return true;  // no calendar date
+    const bool current = inCurrentYearWindow(entry);
+    const bool earlier = inEarlierYearWindow(entry);
     return current || earlier;
 }
 

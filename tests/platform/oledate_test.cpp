@@ -46,14 +46,22 @@ TEST(OleToCivil, AgreesWithTheStandardCalendarOnEveryDayOfTheRange) {
 
 // Dates in the order a log may hold them, the day before kept: each gives what
 // oleToCivil gives, also around day 0, where -0.5 and 0.5 share a day, and
-// after a date with no calendar date.
+// after a date with no calendar date, which leaves the output as it was.
 TEST(CivilDays, GiveWhatOleToCivilGivesInAnyOrder) {
     const double dates[] = {36600.1, 36600.9, 36600.5, 36601.0, 36600.2, -0.5, 0.5, 0.0, -1.25, -1.0,
                             std::nan(""), -1.0, 2958466.0, 2958465.9, -657435.0, -657434.9, 1e308, 36600.3};
     CivilDays days;
-    for (const double d : dates) EXPECT_EQ(days.of(d), oleToCivil(d)) << d;
-    CivilDays fresh;  // the first date asked is day 0
-    EXPECT_EQ(fresh.of(0.75), (CivilDate{1899, 12, 30}));
+    for (const double d : dates) {
+        const CivilDate untouched{1, 2, 3};
+        CivilDate got = untouched;
+        const std::optional<CivilDate> expected = oleToCivil(d);
+        EXPECT_EQ(days.of(d, got), expected.has_value()) << d;
+        EXPECT_EQ(got, expected.value_or(untouched)) << d;
+    }
+    CivilDays fresh;  // the first date asked is on day 0
+    CivilDate got;
+    ASSERT_TRUE(fresh.of(0.75, got));
+    EXPECT_EQ(got, (CivilDate{1899, 12, 30}));
 }
 
 TEST(OleTimeOfDay, FractionIsTheTimeAlsoBeforeDayZero) {
