@@ -43,6 +43,9 @@ inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single
 // record reused slot after slot keeps their storage.
 bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out);
 
+// Zero bytes for the texts of fields not yet found.
+inline constexpr std::array<std::byte, utenteLength> zeroText{};
+
 // The fields of a slot as they lie in it: its date and duration, and the
 // bytes of `ora`'s payload and of the two texts still in Windows-1252.
 struct SlotFields {
@@ -50,8 +53,8 @@ struct SlotFields {
     std::span<const std::byte> oraPayload;  // a text's length included
     double data = 0;
     double durata = 0;
-    std::span<const std::byte, costoLength> costo{static_cast<const std::byte*>(nullptr), costoLength};
-    std::span<const std::byte, utenteLength> utente{static_cast<const std::byte*>(nullptr), utenteLength};
+    std::span<const std::byte, costoLength> costo{zeroText.data(), costoLength};
+    std::span<const std::byte, utenteLength> utente{zeroText.data(), utenteLength};
 };
 
 // Finds the fields without decoding `ora` or the texts. Succeeds and fails on

@@ -8,10 +8,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -443,7 +445,10 @@ void DataGrid::sizeColumnsFromFirstPage() {
     const int rows = std::min(model_->rowCount(), GridModel::firstPage);
     const int columns = model_->columnCount();
 
-    SizedPage page{view_->font(), view_->horizontalHeader()->font(), QLocale(), {}, {}, {}};
+    // Font metrics made from a font alone measure at the primary screen's resolution.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen != nullptr ? screen->logicalDotsPerInch() : 0;
+    SizedPage page{view_->font(), view_->horizontalHeader()->font(), dpi, QLocale(), {}, {}, {}};
     for (int c = 0; c < columns; ++c) page.columnCaptions.push_back(model_->caption(c));
     page.values.reserve(static_cast<std::size_t>(rows * columns));
     for (int r = 0; r < rows; ++r)
@@ -457,9 +462,11 @@ void DataGrid::sizeColumnsFromFirstPage() {
     const QFontMetrics cells(page.cells);
     const QFontMetrics captions(page.captions);
     const CellFormats formats{page.locale};
-    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_) {
+    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_ ||
+        dpi != advancesDpi_) {
         advances_.clear();
         advancesFont_ = page.cells;
+        advancesDpi_ = dpi;
     }
     for (int c = 0; c < columns; ++c) {
         int width = captions.horizontalAdvance(page.columnCaptions[static_cast<std::size_t>(c)].value_or(QString()));

@@ -170,16 +170,18 @@ private:
     // period change sizes mostly the same first page again.
     QHash<QString, int> advances_;
     QFont advancesFont_;
+    qreal advancesDpi_ = 0;  // the dots per inch font metrics measure in
     // What the columns were last sized for, and the widths they got: the
     // same page in the same fonts and locale gets them again at once.
     struct SizedPage {
         QFont cells, captions;
+        qreal dpi = 0;
         QLocale locale;
         std::vector<std::optional<QString>> columnCaptions;
         std::vector<callog::Value> values;  // row by row
         std::vector<int> widths;
         bool operator==(const SizedPage& other) const {
-            return cells == other.cells && captions == other.captions && locale == other.locale &&
+            return cells == other.cells && captions == other.captions && dpi == other.dpi && locale == other.locale &&
                    columnCaptions == other.columnCaptions && values == other.values;
         }
     };

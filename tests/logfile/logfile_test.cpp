@@ -114,7 +114,9 @@ TEST(SlotWalk, GivesWhatViewSlotGivesForEverySlot) {
             SlotBytes scratch;
             const SlotRead got = walk.next(a);
             ASSERT_EQ(got, viewSlot(*viewed, k, scratch, b)) << k;
-            if (got != SlotRead::failed) ASSERT_EQ(std::memcmp(a, b, slotSize), 0) << k;
+            if (got != SlotRead::failed) {
+                ASSERT_EQ(std::memcmp(a, b, slotSize), 0) << k;
+            }
         }
         platform::closeAllFiles();
     }
@@ -140,6 +142,16 @@ TEST(SlotWalk, ViewsAgainAfterOtherReadsAndCloses) {
 
     platform::closeAllFiles();
     EXPECT_EQ(walk.next(slot), SlotRead::failed);
+
+    // The file closed on its own, with another one still open.
+    const auto other = openLog(path);
+    const auto g = openLog(path);
+    ASSERT_TRUE(other && g);
+    SlotWalk second(*g, 2);
+    ASSERT_EQ(second.next(slot), SlotRead::ok);
+    ASSERT_TRUE(closeLog(*g));
+    EXPECT_EQ(second.next(slot), SlotRead::failed);
+    platform::closeAllFiles();
 }
 
 struct CountCase {

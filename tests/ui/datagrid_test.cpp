@@ -102,6 +102,29 @@ TEST_F(Grid, StartsWithTwoEmptyColumnsUnderItsCaptionBar) {
     EXPECT_EQ(grid.view()->font().families().value(0), QStringLiteral("MS Sans Serif"));
 }
 
+// The headers keep their one line and their record-selector width through a
+// rebuild of the columns, and the cells start right after them.
+TEST_F(Grid, HeadersKeepTheirSizeThroughARebuildOfTheColumns) {
+    loadTable(5);
+    QWidget window;
+    window.resize(600, 300);
+    auto* grid = new DataGrid(&window);
+    grid->setHeight(4000);
+    connectProvider(*grid);
+    window.show();
+    for (int load = 0; load < 2; ++load) {
+        rebuildColumns(*grid);
+        grid->Refresh();
+        QHeaderView* captions = grid->view()->horizontalHeader();
+        QHeaderView* selectors = grid->view()->verticalHeader();
+        const int lineHeight = QFontMetrics(grid->view()->font()).height();
+        EXPECT_EQ(captions->height(), lineHeight + 6);
+        EXPECT_EQ(selectors->width(), lineHeight + 4);
+        EXPECT_EQ(grid->view()->viewport()->geometry().top(), captions->geometry().bottom() + 1);
+        EXPECT_EQ(grid->view()->viewport()->geometry().left(), selectors->geometry().right() + 1);
+    }
+}
+
 TEST_F(Grid, ShowsTheProvidedRowsInTheLocaleWithTheLoadersCaptions) {
     tabella.allocate(3);
     tabella.store(0, 0, Date{oleDate(2000, 3, 15, 14, 30, 5)});
