@@ -126,20 +126,28 @@ void baseline(benchmark::State& state, int entries) {
                             static_cast<std::int64_t>(fs::file_size(log)));
 }
 
+// Loads the viewer on the current log with its grid's requests counted in
+// `reads`; null, and the benchmark skipped, when the viewer did not open.
+ui::frmcool* openCounted(benchmark::State& state, ui::ViewerHost& host, ReadStats& reads) {
+    host.load();
+    ui::frmcool* window = host.window();
+    if (window == nullptr) {
+        state.SkipWithError("the viewer did not open");
+        return nullptr;
+    }
+    window->DBtab->setUnboundReadData(countingProvider(reads));
+    return window;
+}
+
 // ---- one period change
 
 void periodChange(benchmark::State& state, int entries, std::int16_t mode) {
     enter(entries);
     const int messagesBefore = services->messages;
     ui::ViewerHost host;
-    host.load();  // the viewer's own first load, in mode 1
-    ui::frmcool* window = host.window();
-    if (window == nullptr) {
-        state.SkipWithError("the viewer did not open");
-        return;
-    }
     ReadStats reads;
-    window->DBtab->setUnboundReadData(countingProvider(reads));
+    ui::frmcool* window = openCounted(state, host, reads);  // the viewer's own first load, in mode 1
+    if (window == nullptr) return;
     mesiindietro = mode == 3 ? recentMonths : 0;
 
     ReadStats most;  // the most requests, and the most rows, of one period change
@@ -274,14 +282,9 @@ void openViewer(benchmark::State& state, int entries) {
 void scrollGrid(benchmark::State& state, int entries) {
     enter(entries);
     ui::ViewerHost host;
-    host.load();
-    ui::frmcool* window = host.window();
-    if (window == nullptr) {
-        state.SkipWithError("the viewer did not open");
-        return;
-    }
     ReadStats reads;
-    window->DBtab->setUnboundReadData(countingProvider(reads));
+    ui::frmcool* window = openCounted(state, host, reads);
+    if (window == nullptr) return;
     ReadStats lastScroll;
     std::optional<int> rows;
     bool lastRowShown = true;

@@ -9,11 +9,15 @@ namespace callog {
 
 std::optional<platform::FileNumber> openLog(std::u16string_view path) { return platform::openFile(path); }
 
-SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const std::byte*& slot) {
-    if (k < 1) return SlotRead::failed;
-    const auto view = platform::viewAt(file, static_cast<std::uint64_t>(k - 1) * slotSize, slotSize);
+namespace {
+
+std::uint64_t slotOffset(long k) { return static_cast<std::uint64_t>(k - 1) * slotSize; }
+
+// The slot at the front of `view`: in place when all its bytes are there,
+// otherwise copied into `scratch` with zeros for the bytes the file lacks.
+SlotRead frontSlot(const platform::ViewResult& view, SlotBytes& scratch, const std::byte*& slot) {
     if (!view.ok) return SlotRead::failed;
-    if (view.bytes.size() == slotSize) {
+    if (view.bytes.size() >= slotSize) {
         slot = view.bytes.data();
         return SlotRead::ok;
     }
@@ -21,6 +25,13 @@ SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const s
     std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(view.bytes.size()), scratch.end(), std::byte{0});
     slot = scratch.data();
     return view.bytes.empty() ? SlotRead::pastEnd : SlotRead::ok;
+}
+
+}  // namespace
+
+SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const std::byte*& slot) {
+    if (k < 1) return SlotRead::failed;
+    return frontSlot(platform::viewAt(file, slotOffset(k), slotSize), scratch, slot);
 }
 
 SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
@@ -45,18 +56,13 @@ SlotRead SlotWalk::next(const std::byte*& slot) {
     if (k < 1) return SlotRead::failed;
     // As many whole slots as the file's buffer holds.
     constexpr std::size_t wanted = platform::fileBufferSize / slotSize * slotSize;
-    const auto view = platform::viewAt(file_, static_cast<std::uint64_t>(k - 1) * slotSize, wanted);
-    if (!view.ok) return SlotRead::failed;
-    if (view.bytes.size() >= slotSize) {
-        slot = view.bytes.data();
+    const auto view = platform::viewAt(file_, slotOffset(k), wanted);
+    const SlotRead read = frontSlot(view, scratch_, slot);
+    if (view.ok && view.bytes.size() >= slotSize) {
         window_ = view.bytes.subspan(slotSize);
         epoch_ = platform::viewEpoch();
-        return SlotRead::ok;
     }
-    std::copy(view.bytes.begin(), view.bytes.end(), scratch_.begin());
-    std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(view.bytes.size()), scratch_.end(), std::byte{0});
-    slot = scratch_.data();
-    return view.bytes.empty() ? SlotRead::pastEnd : SlotRead::ok;
+    return read;
 }
 
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }
