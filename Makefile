@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DCALLOG_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz pictures clean
+.PHONY: all deps build run test test-sanitize bench fuzz pictures clean format format-check
 
 all: build
 
@@ -54,3 +54,10 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+
+# Formats the tree with clang-format; format-check fails when a file is not formatted.
+format:
+	@bash scripts/format.sh
+
+format-check: deps
+	@bash scripts/format.sh --check

@@ -176,8 +176,7 @@ void periodChange(benchmark::State& state, int entries, std::int16_t mode) {
     }
     state.counters["rows"] = numrighe;
     if (entries == largest)
-        largestLogReads[name(mode == 1 ? "period change mode 1" : "period change mode 3", entries)] = {
-            most, numrighe};
+        largestLogReads[name(mode == 1 ? "period change mode 1" : "period change mode 3", entries)] = {most, numrighe};
 }
 
 // ---- the parts of a period change in mode 1, on their own
@@ -205,14 +204,17 @@ void periodChangePart(benchmark::State& state, int entries, Part part) {
 
 // ---- opening the viewer
 
-bool statusWritten(const ui::frmcool& window) { return window.txtbarra->text().contains(QStringLiteral("Costo totale: ")); }
+bool statusWritten(const ui::frmcool& window) {
+    return window.txtbarra->text().contains(QStringLiteral("Costo totale: "));
+}
 
 // Passes every call of the core on to the program's viewer; before the grid's
 // refresh it connects the counting provider, so that every request of the
 // freshly opened grid is counted (a grid asks for rows only from its refresh on).
 class CountingViewer final : public Viewer {
 public:
-    CountingViewer(ui::ViewerHost& host, ReadStats& reads) : host_(host), reads_(reads), previous_(installViewer(this)) {}
+    CountingViewer(ui::ViewerHost& host, ReadStats& reads)
+        : host_(host), reads_(reads), previous_(installViewer(this)) {}
     ~CountingViewer() override { installViewer(previous_); }
 
     void ensureCreated() override { host_.ensureCreated(); }
@@ -306,8 +308,10 @@ void scrollGrid(benchmark::State& state, int entries) {
         state.ResumeTiming();
         if (rows != numrighe) break;
     }
-    if (rows != numrighe) state.SkipWithError("scrolling did not reach the last row");
-    else if (!lastRowShown) state.SkipWithError("the last row is not in sight after scrolling");
+    if (rows != numrighe)
+        state.SkipWithError("scrolling did not reach the last row");
+    else if (!lastRowShown)
+        state.SkipWithError("the last row is not in sight after scrolling");
     state.counters["requests"] = lastScroll.requests;
     state.counters["largest_request"] = lastScroll.largestRequest;
     if (entries == largest) {
@@ -396,15 +400,17 @@ bool summarise(const Reporter& reporter) {
         const auto base = figure(reporter, name("baseline", n));
         const auto mode1 = figure(reporter, name("period_change_mode1", n));
         const auto mode3 = figure(reporter, name("period_change_mode3", n));
-        std::printf("%8d %10s %12s %7s %12s %7s %12s %12s\n", n, cell(base, "%.3f").c_str(), cell(mode1, "%.3f").c_str(),
-                    cell(ratio(mode1, base), "%.2f").c_str(), cell(mode3, "%.3f").c_str(),
-                    cell(ratio(mode3, base), "%.2f").c_str(), cell(figure(reporter, name("open_viewer", n)), "%.3f").c_str(),
+        std::printf("%8d %10s %12s %7s %12s %7s %12s %12s\n", n, cell(base, "%.3f").c_str(),
+                    cell(mode1, "%.3f").c_str(), cell(ratio(mode1, base), "%.2f").c_str(), cell(mode3, "%.3f").c_str(),
+                    cell(ratio(mode3, base), "%.2f").c_str(),
+                    cell(figure(reporter, name("open_viewer", n)), "%.3f").c_str(),
                     cell(figure(reporter, name("scroll_to_end", n)), "%.3f").c_str());
     }
-    std::printf("\nparts of a period change in mode 1, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
-                largest, cell(figure(reporter, name("part_leggicollegamenti", largest)), "%.3f").c_str(),
-                cell(figure(reporter, name("part_duratatotale", largest)), "%.3f").c_str(),
-                cell(figure(reporter, name("part_costototale", largest)), "%.3f").c_str());
+    std::printf(
+        "\nparts of a period change in mode 1, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
+        largest, cell(figure(reporter, name("part_leggicollegamenti", largest)), "%.3f").c_str(),
+        cell(figure(reporter, name("part_duratatotale", largest)), "%.3f").c_str(),
+        cell(figure(reporter, name("part_costototale", largest)), "%.3f").c_str());
     bool measured = true;
     for (const auto& [key, f] : reporter.figures) {
         if (!f.failed) continue;
@@ -425,8 +431,8 @@ bool summarise(const Reporter& reporter) {
     const auto mode3 = figure(reporter, name("period_change_mode3", largest));
     judge("period change mode 1 / baseline (32766 entries)", ratio(mode1, base), periodChangeBudget);
     judge("period change mode 3 / baseline (32766 entries)", ratio(mode3, base), periodChangeBudget);
-    judge("open viewer / period change mode 1 (32766 entries)", ratio(figure(reporter, name("open_viewer", largest)), mode1),
-          openViewerBudget);
+    judge("open viewer / period change mode 1 (32766 entries)",
+          ratio(figure(reporter, name("open_viewer", largest)), mode1), openViewerBudget);
 
     // On demand: no request asks for all the rows, and scrolling to the end takes
     // several requests.
@@ -453,7 +459,8 @@ void registerBenchmarks() {
             ->UseRealTime()
             ->MinTime(minSeconds)
             ->Repetitions(repetitions)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("min",
+                                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
             ->ReportAggregatesOnly(true);
     };
     // A baseline and the period changes it is compared with run one after the other.
@@ -466,7 +473,8 @@ void registerBenchmarks() {
                                       Part::loader));
     tune(benchmark::RegisterBenchmark(name("part_duratatotale", largest).c_str(), periodChangePart, largest,
                                       Part::duration));
-    tune(benchmark::RegisterBenchmark(name("part_costototale", largest).c_str(), periodChangePart, largest, Part::cost));
+    tune(
+        benchmark::RegisterBenchmark(name("part_costototale", largest).c_str(), periodChangePart, largest, Part::cost));
     for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("open_viewer", n).c_str(), openViewer, n));
     for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("scroll_to_end", n).c_str(), scrollGrid, n));
 }

@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QLatin1String>
-#include <QtGlobal>
 #include <QScrollBar>
 #include <QTableView>
+#include <QtGlobal>
 
 #include "platform/clock.h"
 #include "ui/rowprovider.h"

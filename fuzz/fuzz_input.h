@@ -19,9 +19,9 @@ namespace callog::fuzz {
 //   5-6   mesiindietro: value % 32767 (0..32766, what the months box can give)
 //   7     unused
 namespace logflags {
-inline constexpr std::uint8_t english = 1;     // English separators instead of Italian
-inline constexpr std::uint8_t lowerCase = 2;   // the log is named "registro.dat"
-inline constexpr std::uint8_t folder = 4;      // "Registro.dat" is a folder, not a file
+inline constexpr std::uint8_t english = 1;    // English separators instead of Italian
+inline constexpr std::uint8_t lowerCase = 2;  // the log is named "registro.dat"
+inline constexpr std::uint8_t folder = 4;     // "Registro.dat" is a folder, not a file
 }  // namespace logflags
 
 // The header count the log is fuzzed with. A count far beyond the slots of the

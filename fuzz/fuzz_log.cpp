@@ -168,8 +168,8 @@ void checkWholeSeconds(const std::u16string& text, const Slots& slots) {
         total += static_cast<long long>(d);
     }
     const long long h = total / 3600, m = (total - 3600 * h) / 60, sec = total - 3600 * h - 60 * m;
-    const std::u16string expected = platform::formatInteger(h) + u":" + platform::formatInteger(m) + u":" +
-                                    platform::formatInteger(sec);
+    const std::u16string expected =
+        platform::formatInteger(h) + u":" + platform::formatInteger(m) + u":" + platform::formatInteger(sec);
     check(text == expected);
 }
 

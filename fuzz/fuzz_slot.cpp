@@ -40,11 +40,16 @@ bool sameBits(T a, T b) {
 // Bytes of the `ora` payload after its tag, or nothing for a tag outside the table.
 std::optional<std::size_t> payloadSize(const SlotBytes& slot, std::uint16_t tag) {
     switch (tag) {
-        case tags::empty: case tags::null: return 0;
+        case tags::empty:
+        case tags::null: return 0;
         case tags::byte: return 1;
-        case tags::int16: case tags::boolean: return 2;
-        case tags::int32: case tags::single: return 4;
-        case tags::dbl: case tags::currency: case tags::date: return 8;
+        case tags::int16:
+        case tags::boolean: return 2;
+        case tags::int32:
+        case tags::single: return 4;
+        case tags::dbl:
+        case tags::currency:
+        case tags::date: return 8;
         case tags::text: return 2 + std::size_t{at<std::uint16_t>(slot, 4)};
         default: return std::nullopt;
     }
@@ -65,9 +70,12 @@ bool sameValue(const Value& a, const Value& b) {
         [&b](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             const T& y = std::get<T>(b);
-            if constexpr (std::is_same_v<T, std::u16string>) return x == y;
-            else if constexpr (std::is_same_v<T, Empty> || std::is_same_v<T, Null>) return true;
-            else return sameBits(x, y);
+            if constexpr (std::is_same_v<T, std::u16string>)
+                return x == y;
+            else if constexpr (std::is_same_v<T, Empty> || std::is_same_v<T, Null>)
+                return true;
+            else
+                return sameBits(x, y);
         },
         a);
 }

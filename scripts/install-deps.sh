@@ -16,6 +16,7 @@ packages=(
   libclang-rt-14-dev
   fonts-dejavu-core
   time
+  clang-format
 )
 
 missing=()

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/oledate.h"
 #include "demolog.h"
+#include "platform/oledate.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "platform/qtservices.h"
 #include "demolog.h"
+#include "platform/qtservices.h"
 #include "ui/form1.h"
 #include "ui/frmcool.h"
 #include "ui/program.h"

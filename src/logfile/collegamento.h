@@ -32,8 +32,8 @@ struct collegamento {
 
 // The `ora` type tags the decoder accepts.
 namespace tags {
-inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single = 4, dbl = 5,
-                               currency = 6, date = 7, text = 8, boolean = 11, byte = 17;
+inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single = 4, dbl = 5, currency = 6, date = 7,
+                               text = 8, boolean = 11, byte = 17;
 }
 
 // Decodes a slot in field order. False for an unknown tag or a text `ora` that

@@ -19,8 +19,7 @@ DayCache cache;
 [[gnu::noinline]] CivilDate dateOf(std::time_t now) {
     std::tm local{};
     localtime_r(&now, &local);
-    CivilDate date{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                   static_cast<unsigned>(local.tm_mday)};
+    CivilDate date{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)};
 
     // Bounds of this local day; a day may be 23 or 25 hours long, so ask mktime.
     std::tm midnight = local;

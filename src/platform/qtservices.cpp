@@ -40,7 +40,7 @@ NumberFormat QtServices::numberFormat() {
 
 std::int32_t QtServices::openDocument(std::u16string_view address) {
     const QUrl url = QUrl::fromUserInput(toQString(address));
-    if (!url.isValid()) return 2;  // as the shell's "file not found"
+    if (!url.isValid()) return 2;                     // as the shell's "file not found"
     return QDesktopServices::openUrl(url) ? 42 : 31;  // above 32 is success; 31: no association
 }
 

@@ -23,8 +23,10 @@ void Tabella::allocate(int lastRow) {
     const auto rows = static_cast<std::size_t>(rows_);
     // Entries are only marked stale: the next load writes over them in place.
     // A much smaller table gives the rest back.
-    if (entries_.capacity() / 2 > rows) std::vector<Entry>(rows).swap(entries_);
-    else entries_.resize(rows);
+    if (entries_.capacity() / 2 > rows)
+        std::vector<Entry>(rows).swap(entries_);
+    else
+        entries_.resize(rows);
     if (texts_.capacity() / 2 > rows * (costoLength + utenteLength)) std::vector<std::byte>().swap(texts_);
     texts_.clear();
     texts_.reserve(rows * (costoLength + utenteLength));  // never moved while a load stores
@@ -46,8 +48,7 @@ bool Tabella::store(int column, int row, cella value) {
     return true;
 }
 
-bool Tabella::storeEntry(int row, double data, Value ora, double durata,
-                         std::span<const std::byte, costoLength> costo,
+bool Tabella::storeEntry(int row, double data, Value ora, double durata, std::span<const std::byte, costoLength> costo,
                          std::span<const std::byte, utenteLength> utente) {
     if (!contains(0, row)) return false;
     if (texts_.size() > std::numeric_limits<std::uint32_t>::max() - costoLength - utenteLength) return false;

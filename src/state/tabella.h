@@ -25,9 +25,7 @@ public:
 
     bool allocated() const { return allocated_; }
     int rowCount() const { return rows_; }
-    bool contains(int column, int row) const {
-        return column >= 0 && column <= lastColumn && row >= 0 && row < rows_;
-    }
+    bool contains(int column, int row) const { return column >= 0 && column <= lastColumn && row >= 0 && row < rows_; }
 
     // Stores a cell; false (and nothing stored) outside the table.
     bool store(int column, int row, cella value);
@@ -36,8 +34,7 @@ public:
     // the two texts, kept as their Windows-1252 bytes and decoded when read.
     // False (and nothing stored) outside the table, or when the table holds
     // about 4 GB of texts already.
-    bool storeEntry(int row, double data, Value ora, double durata,
-                    std::span<const std::byte, costoLength> costo,
+    bool storeEntry(int row, double data, Value ora, double durata, std::span<const std::byte, costoLength> costo,
                     std::span<const std::byte, utenteLength> utente);
 
     // The cell at (column, row); the caller keeps within the table.
@@ -62,7 +59,7 @@ private:
     StoredText storeText(std::span<const std::byte> text);
     std::u16string readText(const StoredText& text, std::size_t length) const;
 
-    std::vector<Entry> entries_;   // one a row, kept between allocates
+    std::vector<Entry> entries_;    // one a row, kept between allocates
     std::vector<std::byte> texts_;  // the kept bytes of the entries' texts, in the order stored
     std::uint32_t generation_ = 0;  // how many allocates there were
     // Cells stored one by one, made only when the first one is stored, and

@@ -24,8 +24,8 @@ struct Date {
     bool operator==(const Date&) const = default;
 };
 
-using Value = std::variant<Empty, Null, std::int16_t, std::int32_t, float, double, Currency, Date,
-                           std::u16string, bool, std::uint8_t>;
+using Value = std::variant<Empty, Null, std::int16_t, std::int32_t, float, double, Currency, Date, std::u16string, bool,
+                           std::uint8_t>;
 
 using cella = Value;
 

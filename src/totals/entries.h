@@ -35,7 +35,8 @@ bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
     for (long k = 2; k <= last; ++k) {
         const SlotRead read = walk.next(slot);
         if (read == SlotRead::pastEnd) continue;
-        if (read == SlotRead::failed || !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
+        if (read == SlotRead::failed ||
+            !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
             codiceerrore = errors::badRecord;
             continue;
         }

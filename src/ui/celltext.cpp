@@ -40,8 +40,8 @@ QString floatText(float value, const QLocale& locale) {
 
 QString currencyText(std::int64_t tenThousandths, const QLocale& locale) {
     const bool negative = tenThousandths < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(tenThousandths)
+                                             : static_cast<std::uint64_t>(tenThousandths);
     QString text = QString::number(magnitude / 10000U);
     if (const std::uint64_t fraction = magnitude % 10000U; fraction != 0) {
         QString digits = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
@@ -60,8 +60,8 @@ QString dateText(double ole, const QLocale& locale, Formats&& formats) {
     const auto& [dateFormat, timeFormat] = formats();
     const QString time = locale.toString(QTime(t.hour, t.minute, t.second), timeFormat);
     if (std::trunc(ole) == 0) return time;
-    const QString date = locale.toString(QDate(civil->year, static_cast<int>(civil->month), static_cast<int>(civil->day)),
-                                         dateFormat);
+    const QString date =
+        locale.toString(QDate(civil->year, static_cast<int>(civil->month), static_cast<int>(civil->day)), dateFormat);
     if (t == platform::TimeOfDay{}) return date;
     return date + QLatin1Char(' ') + time;
 }
@@ -96,7 +96,9 @@ QString shortDateFormat(const QLocale& locale) {
     QString out;
     walkFormat(
         locale.dateFormat(QLocale::ShortFormat),
-        [&](const QString& run) { out += run.at(0) == QLatin1Char('y') && run.size() < 4 ? QStringLiteral("yyyy") : run; },
+        [&](const QString& run) {
+            out += run.at(0) == QLatin1Char('y') && run.size() < 4 ? QStringLiteral("yyyy") : run;
+        },
         [&](const QString& text) { out += text; });
     return out;
 }

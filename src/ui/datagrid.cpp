@@ -118,8 +118,7 @@ public:
     }
 
     QSize sizeHint() const override {
-        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
-            return {length(), minimumHeight()};
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight()) return {length(), minimumHeight()};
         if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth()) return {minimumWidth(), length()};
         return QHeaderView::sizeHint();
     }
@@ -462,8 +461,7 @@ void DataGrid::sizeColumnsFromFirstPage() {
     const QFontMetrics cells(page.cells);
     const QFontMetrics captions(page.captions);
     const CellFormats formats{page.locale};
-    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_ ||
-        dpi != advancesDpi_) {
+    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_ || dpi != advancesDpi_) {
         advances_.clear();
         advancesFont_ = page.cells;
         advancesDpi_ = dpi;

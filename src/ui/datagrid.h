@@ -38,8 +38,8 @@ public:
 
 // The unbound read event: the buffer, the bookmark to start from (nullopt for
 // Null) and whether to read the rows before it rather than after it.
-using ReadHandler = std::function<void(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation,
-                                       bool ReadPriorRows)>;
+using ReadHandler =
+    std::function<void(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation, bool ReadPriorRows)>;
 
 // The rows delivered so far, each with its bookmark, and the column captions.
 class GridModel final : public QAbstractTableModel {

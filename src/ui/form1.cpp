@@ -59,8 +59,9 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
 
     Label1 = new QLabel(Frame1);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setText(QStringLiteral("N.B. copiare il file registro.dat in C: , oppure specificare un altro percorso. "
-                                   "Per la procedura di inserimento dei records, vedere il sub: scrivicollegamenti"));
+    Label1->setText(
+        QStringLiteral("N.B. copiare il file registro.dat in C: , oppure specificare un altro percorso. "
+                       "Per la procedura di inserimento dei records, vedere il sub: scrivicollegamenti"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setFont(windowFont(true));

@@ -108,8 +108,8 @@ void frmcool::Form_Resize() {
     const float outer = static_cast<float>(toTwips(outerPixels));
     if (!DBtab->setHeight(outer - 1100.0f)) codiceerrore = errors::invalidValue;
     const int optionsTop = toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 50.0f));
-    for (QWidget* w : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
-                       static_cast<QWidget*>(Option3), static_cast<QWidget*>(txtmesi)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2), static_cast<QWidget*>(Option3),
+                       static_cast<QWidget*>(txtmesi)}) {
         w->move(w->x(), optionsTop);
     }
     txtbarra->move(txtbarra->x(), toPixels(static_cast<int>(DBtab->Top() + DBtab->Height() + 450.0f)));

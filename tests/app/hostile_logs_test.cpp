@@ -26,16 +26,15 @@
 
 namespace callog {
 
-
 namespace {
 
 namespace fs = std::filesystem;
 using fixture::entry;
 using fixture::LogBuilder;
 using fixture::oleDate;
+using testing::damaged;
 using testing::Message;
 using testing::rejection;
-using testing::damaged;
 
 const std::u16string path(logPath);
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -48,29 +47,27 @@ constexpr std::int16_t monthsBack = 2;
 const double thisYear = oleDate(2000, 3, 1, 10, 30);
 const double earlierYear = oleDate(1998, 6, 1, 8, 0);
 
-
-
 // What one run of the reading path gives.
 struct Outcome {
-    std::int16_t count = 0;     // contacollegamenti
-    int rows = 0;               // rows of tabella after the load
-    std::int32_t loaded = 0;    // numrighe (and righecaricate)
-    std::u16string duration;    // duratatotale
-    double cost = 0;            // costototale
-    bool recovered = false;     // the recovery ran: viewer closed, log set aside
+    std::int16_t count = 0;   // contacollegamenti
+    int rows = 0;             // rows of tabella after the load
+    std::int32_t loaded = 0;  // numrighe (and righecaricate)
+    std::u16string duration;  // duratatotale
+    double cost = 0;          // costototale
+    bool recovered = false;   // the recovery ran: viewer closed, log set aside
     std::vector<Message> messages = {};
-    bool ended = false;         // the count asked to end the program
+    bool ended = false;  // the count asked to end the program
 };
 
 using Step = std::function<void(const fs::path& log)>;
 
 struct HostileCase {
     std::string name;
-    Step write;             // the log as the program finds it at start
-    Outcome all;            // mode 1
+    Step write;                                    // the log as the program finds it at start
+    Outcome all;                                   // mode 1
     std::optional<Outcome> recent = std::nullopt;  // mode 3; none: as mode 1
-    Step beforeLoad = {};   // done to the log between the count and the loader
-    Step beforeTotals = {}; // done to the log between the loader and the totals
+    Step beforeLoad = {};                          // done to the log between the count and the loader
+    Step beforeTotals = {};                        // done to the log between the loader and the totals
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -179,8 +176,8 @@ SlotBytes withTag(std::uint16_t tag, SlotBytes slot) {
 }
 
 SlotBytes textOraOfLength(std::uint16_t length, std::int16_t numero = 0) {
-    return fixture::rawSlot(numero, tags::text, std::string(reinterpret_cast<const char*>(&length), 2) +
-                                                    std::string(336, '\x01'));
+    return fixture::rawSlot(numero, tags::text,
+                            std::string(reinterpret_cast<const char*>(&length), 2) + std::string(336, '\x01'));
 }
 
 // A log of exactly these slots, the header included.
@@ -210,10 +207,12 @@ const HostileCase hostileCases[] = {
      logOf(LogBuilder().header(-32768).add(entry(thisYear, 61, u"2,5")).add(entry(thisYear, 1, u"1"))),
      // the loader still reads one slot past the count of 0
      {.count = -32768, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0}},
-    {"FullFileOf32767Slots", alternatingYears(32766),
+    {"FullFileOf32767Slots",
+     alternatingYears(32766),
      {.count = 32766, .rows = 32769, .loaded = 32766, .duration = u"9:6:6", .cost = 32766},
      Outcome{.count = 32766, .rows = 32769, .loaded = 16383, .duration = u"4:33:3", .cost = 16383}},
-    {"FullFileUnderACountOf32765", alternatingYears(32766, 32765),
+    {"FullFileUnderACountOf32765",
+     alternatingYears(32766, 32765),
      // the slot after the announced ones reaches the table but not the totals
      {.count = 32765, .rows = 32768, .loaded = 32766, .duration = u"9:6:5", .cost = 32765},
      Outcome{.count = 32765, .rows = 32768, .loaded = 16383, .duration = u"4:33:3", .cost = 16383}},
@@ -222,18 +221,20 @@ const HostileCase hostileCases[] = {
     {"TextOraOfLength65535",
      logOf(LogBuilder().header(2).addSlot(textOraOfLength(0xFFFF)).add(entry(thisYear, 61, u"1,5"))),
      {.count = 2, .rows = 5, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}},
-    {"TextOraOfLength13", logOf(LogBuilder().header(2).addSlot(textOraOfLength(13)).add(entry(thisYear, 61, u"1,5"))),
+    {"TextOraOfLength13",
+     logOf(LogBuilder().header(2).addSlot(textOraOfLength(13)).add(entry(thisYear, 61, u"1,5"))),
      {.count = 2, .rows = 5, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}},
     {"HeaderWithATextOraOfLength65535",
      slotsOf({textOraOfLength(0xFFFF, 5), fixture::encodeSlot(entry(thisYear, 61, u"1,5"))}),
      // the count reads as 0, and the loader's extra slot is the first entry
      {.count = 0, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0}},
     {"HeaderWithAnUnknownTag",
-     slotsOf({withTag(0x2008, [] {
-                  collegamento header;
-                  header.numero = 5;
-                  return fixture::encodeSlot(header);
-              }()),
+     slotsOf({withTag(0x2008,
+                      [] {
+                          collegamento header;
+                          header.numero = 5;
+                          return fixture::encodeSlot(header);
+                      }()),
               fixture::encodeSlot(entry(thisYear, 61, u"1,5"))}),
      {.count = 0, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0}},
 
@@ -261,41 +262,68 @@ const HostileCase hostileCases[] = {
      {.count = 7, .rows = 10, .loaded = 7, .duration = u"0:1:1", .cost = 7}},
 
     // Costs.
-    {"CostOfNulBytesIsDamage", logOf(LogBuilder().add(entry(thisYear, 10, nuls)).add(entry(thisYear, 20, u"1"))),
-     {.count = 2, .rows = 5, .loaded = 2, .duration = u"0:0:30", .cost = 0, .recovered = true,
+    {"CostOfNulBytesIsDamage",
+     logOf(LogBuilder().add(entry(thisYear, 10, nuls)).add(entry(thisYear, 20, u"1"))),
+     {.count = 2,
+      .rows = 5,
+      .loaded = 2,
+      .duration = u"0:0:30",
+      .cost = 0,
+      .recovered = true,
       .messages = {rejection(nuls), damaged}}},
     {"CostsOfFiftyDigitsConvert",
      logOf(LogBuilder().add(entry(thisYear, 10, fiftyNines)).add(entry(thisYear, 20, fiftyOnes))),
      {.count = 2, .rows = 5, .loaded = 2, .duration = u"0:0:30", .cost = 1e50 + 1.1111111111111111e49}},
 
     // A log that is no file.
-    {"FolderNamedLikeTheLog", [](const fs::path& p) { fs::create_directory(p); },
-     {.count = 0, .rows = 0, .loaded = 0, .duration = u"0", .cost = 0,
-      .messages = {cannotCopy, loaderCannotOpen, durationCannotOpen, costCannotOpen}, .ended = true}},
+    {"FolderNamedLikeTheLog",
+     [](const fs::path& p) { fs::create_directory(p); },
+     {.count = 0,
+      .rows = 0,
+      .loaded = 0,
+      .duration = u"0",
+      .cost = 0,
+      .messages = {cannotCopy, loaderCannotOpen, durationCannotOpen, costCannotOpen},
+      .ended = true}},
 
     // The log changes under the viewer.
     {"RemovedBetweenLoaderAndTotals",
      logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
      // reopened, it is created empty; its slots lie past the end and add nothing
-     {.count = 2, .rows = 5, .loaded = 2, .duration = u"0:0:0", .cost = 0}, std::nullopt, {},
+     {.count = 2, .rows = 5, .loaded = 2, .duration = u"0:0:0", .cost = 0},
+     std::nullopt,
+     {},
      [](const fs::path& p) { fs::remove(p); }},
     {"TruncatedToItsFirstEntry",
      logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2")).add(entry(thisYear, 40, u"4"))),
-     {.count = 3, .rows = 6, .loaded = 3, .duration = u"0:0:10", .cost = 1}, std::nullopt, {},
+     {.count = 3, .rows = 6, .loaded = 3, .duration = u"0:0:10", .cost = 1},
+     std::nullopt,
+     {},
      [](const fs::path& p) { cutTo(p, 2 * slotSize); }},
     {"TruncatedInsideAUser",
      logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2")).add(entry(thisYear, 40, u"4"))),
-     {.count = 3, .rows = 6, .loaded = 3, .duration = u"0:0:30", .cost = 3}, std::nullopt, {},
+     {.count = 3, .rows = 6, .loaded = 3, .duration = u"0:0:30", .cost = 3},
+     std::nullopt,
+     {},
      [](const fs::path& p) { cutTo(p, 2 * slotSize + 100); }},
     {"TruncatedInsideACost",
      logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2")).add(entry(thisYear, 40, u"4"))),
      // the cost's missing bytes read as code 0, which no number holds
-     {.count = 3, .rows = 6, .loaded = 3, .duration = u"0:0:30", .cost = 0, .recovered = true,
+     {.count = 3,
+      .rows = 6,
+      .loaded = 3,
+      .duration = u"0:0:30",
+      .cost = 0,
+      .recovered = true,
       .messages = {rejection(u"2    " + std::u16string(45, u'\0')), damaged}},
-     std::nullopt, {}, [](const fs::path& p) { cutTo(p, 2 * slotSize + 25); }},
-    {"GrowsWhileTheViewerIsOpen", logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     std::nullopt,
+     {},
+     [](const fs::path& p) { cutTo(p, 2 * slotSize + 25); }},
+    {"GrowsWhileTheViewerIsOpen",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
      // the count read at start stays 2: the loader reads one entry more, the totals none
-     {.count = 2, .rows = 5, .loaded = 3, .duration = u"0:0:30", .cost = 3}, std::nullopt,
+     {.count = 2, .rows = 5, .loaded = 3, .duration = u"0:0:30", .cost = 3},
+     std::nullopt,
      logOf(LogBuilder()
                .add(entry(thisYear, 10, u"1"))
                .add(entry(thisYear, 20, u"2"))
@@ -311,9 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Core, HostileLogs, ::testing::ValuesIn(hostileCases), c
 // a regular entry: no reader takes any of them for an entry. Two logs of at
 // most 32766 slots hold them all, each ended by one regular entry.
 std::vector<std::uint16_t> unknownTags() {
-    constexpr std::uint16_t known[] = {tags::empty, tags::null,     tags::int16,    tags::int32,
-                                       tags::single, tags::dbl,     tags::currency, tags::date,
-                                       tags::text,  tags::boolean, tags::byte};
+    constexpr std::uint16_t known[] = {tags::empty,    tags::null, tags::int16, tags::int32,   tags::single, tags::dbl,
+                                       tags::currency, tags::date, tags::text,  tags::boolean, tags::byte};
     std::vector<std::uint16_t> unknown;
     for (std::uint32_t t = 0; t <= 0xFFFF; ++t) {
         if (std::find(std::begin(known), std::end(known), t) == std::end(known))
@@ -343,8 +370,9 @@ TEST_P(HostileUnknownTags, NoReaderTakesThemForEntries) {
     for (std::size_t i = first; i < last; ++i) log.addSlot(withTag(unknown[i], lookalike));
     log.add(entry(thisYear, 61, u"1,5"));
     const auto count = static_cast<std::int16_t>(last - first + 1);
-    runCase({"unknown", logOf(log), {.count = count, .rows = count + 3, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}},
-            GetParam().mode);
+    runCase(
+        {"unknown", logOf(log), {.count = count, .rows = count + 3, .loaded = 1, .duration = u"0:1:1", .cost = 1.5}},
+        GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, HostileUnknownTags,

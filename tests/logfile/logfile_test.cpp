@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -182,22 +182,21 @@ TEST_P(Contacollegamenti, ReturnsTheHeaderCountAsRead) {
     EXPECT_EQ(fixture::readBytes(dir.log()), GetParam().bytes);  // never written
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, Contacollegamenti,
-    ::testing::Values(CountCase{"empty", {}, 0}, CountCase{"oneByte", {std::byte{200}}, 200},
-                      CountCase{"twoBytes", {std::byte{0x39}, std::byte{0x30}}, 12345},
-                      CountCase{"minusThree", headerBytes(-3), -3},
-                      CountCase{"largest", headerBytes(32767), 32767},
-                      CountCase{"smallest", headerBytes(-32768), -32768},
-                      CountCase{"dateOra", headerBytes(4, Date{36600}), 4},
-                      CountCase{"textOra", headerBytes(5, std::u16string(u"10.00.00")), 5},
-                      CountCase{"unknownTag",
-                                [] {
-                                    const SlotBytes s = fixture::rawSlot(9, 200);
-                                    return std::vector<std::byte>(s.begin(), s.end());
-                                }(),
-                                0}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Headers, Contacollegamenti,
+                         ::testing::Values(CountCase{"empty", {}, 0}, CountCase{"oneByte", {std::byte{200}}, 200},
+                                           CountCase{"twoBytes", {std::byte{0x39}, std::byte{0x30}}, 12345},
+                                           CountCase{"minusThree", headerBytes(-3), -3},
+                                           CountCase{"largest", headerBytes(32767), 32767},
+                                           CountCase{"smallest", headerBytes(-32768), -32768},
+                                           CountCase{"dateOra", headerBytes(4, Date{36600}), 4},
+                                           CountCase{"textOra", headerBytes(5, std::u16string(u"10.00.00")), 5},
+                                           CountCase{"unknownTag",
+                                                     [] {
+                                                         const SlotBytes s = fixture::rawSlot(9, 200);
+                                                         return std::vector<std::byte>(s.begin(), s.end());
+                                                     }(),
+                                                     0}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ContacollegamentiFile, AMissingLogIsCreatedEmpty) {
     TempFolder dir;

@@ -24,9 +24,8 @@ std::vector<SlotBytes> slots() {
     const double datas[] = {36600.75, 0, -1.25, std::numeric_limits<double>::quiet_NaN()};
     const double duratas[] = {61.5, 0, 1e300, std::numeric_limits<double>::quiet_NaN()};
     const std::u16string costi[] = {u"1,25", u"€ 3.5", u"", std::u16string(50, u'9')};
-    const Value oras[] = {Empty{},       Null{},          std::int16_t{-3}, std::int32_t{65536},
-                          1.5f,          2.5,             Currency{10000},  Date{0.5},
-                          true,          std::uint8_t{200}, std::u16string(u"12.30.00")};
+    const Value oras[] = {Empty{},   Null{}, std::int16_t{-3},  std::int32_t{65536},        1.5f, 2.5, Currency{10000},
+                          Date{0.5}, true,   std::uint8_t{200}, std::u16string(u"12.30.00")};
     int k = 0;
     for (const Value& ora : oras) {
         collegamento r = fixture::entry(datas[k % 4], duratas[k % 4], costi[k % 4], u"Nicolò Ferri\x9c", ora);
@@ -41,7 +40,8 @@ std::vector<SlotBytes> slots() {
         for (std::size_t i = 4 + payload.size(); i < slotSize; ++i) slot[i] = std::byte(0x80 + i % 0x30);
         out.push_back(slot);
     }
-    for (unsigned tag : {9u, 10u, 12u, 16u, 18u, 0x4000u, 0xFFFFu}) out.push_back(fixture::rawSlot(1, static_cast<std::uint16_t>(tag)));
+    for (unsigned tag : {9u, 10u, 12u, 16u, 18u, 0x4000u, 0xFFFFu})
+        out.push_back(fixture::rawSlot(1, static_cast<std::uint16_t>(tag)));
     out.push_back(SlotBytes{});
     return out;
 }

@@ -58,14 +58,24 @@ TEST_P(SlotOffsets, LaterFieldsFollowTheOraPayload) {
     EXPECT_EQ(r.utente, std::u16string(u"mario") + std::u16string(251, u' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SlotOffsets,
-    ::testing::Values(
-        Layout{0, "", 4, 12, 20, 70, Empty{}},
-        Layout{7, std::string("\0\0\0\0\0\0\xe0?", 8), 12, 20, 28, 78, Date{0.5}},
-        Layout{8, std::string("\x08\0" "12:30:45", 10), 14, 22, 30, 80, std::u16string(u"12:30:45")},
-        Layout{8, std::string("\x03\0" "abc", 5), 9, 17, 25, 75, std::u16string(u"abc")},
-        Layout{8, std::string("\x0c\0" "123456789012", 14), 18, 26, 34, 84, std::u16string(u"123456789012")}));
+INSTANTIATE_TEST_SUITE_P(Layouts, SlotOffsets,
+                         ::testing::Values(Layout{0, "", 4, 12, 20, 70, Empty{}},
+                                           Layout{7, std::string("\0\0\0\0\0\0\xe0?", 8), 12, 20, 28, 78, Date{0.5}},
+                                           Layout{8,
+                                                  std::string("\x08\0"
+                                                              "12:30:45",
+                                                              10),
+                                                  14, 22, 30, 80, std::u16string(u"12:30:45")},
+                                           Layout{8,
+                                                  std::string("\x03\0"
+                                                              "abc",
+                                                              5),
+                                                  9, 17, 25, 75, std::u16string(u"abc")},
+                                           Layout{8,
+                                                  std::string("\x0c\0"
+                                                              "123456789012",
+                                                              14),
+                                                  18, 26, 34, 84, std::u16string(u"123456789012")}));
 
 struct TagCase {
     std::uint16_t tag;
@@ -121,8 +131,8 @@ TEST(TextOra, TwelveBytesFillTheSlotToItsLastByte) {
 }
 
 TEST(TextOra, ALengthThatLeavesNoRoomFailsWithoutReadingOutside) {
-    for (std::uint16_t n : {std::uint16_t{13}, std::uint16_t{14}, std::uint16_t{334}, std::uint16_t{335},
-                            std::uint16_t{65535}}) {
+    for (std::uint16_t n :
+         {std::uint16_t{13}, std::uint16_t{14}, std::uint16_t{334}, std::uint16_t{335}, std::uint16_t{65535}}) {
         std::string payload(2, '\0');
         std::memcpy(payload.data(), &n, 2);
         // The decoder gets exactly the slot's 340 bytes; ASan would see a read past them.

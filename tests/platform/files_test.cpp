@@ -14,9 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using callog::testing::TempFolder;
 
-void touch(const fs::path& p, std::string_view content = "x") {
-    std::ofstream(p, std::ios::binary) << content;
-}
+void touch(const fs::path& p, std::string_view content = "x") { std::ofstream(p, std::ios::binary) << content; }
 
 TEST(ResolvePath, DriveRelativeNameIsTakenInTheCurrentFolder) {
     TempFolder dir;
@@ -124,8 +122,8 @@ TEST(ReadAt, ReadsAcrossBufferBoundariesForwardAndBackward) {
     const auto f = openFile(u"c:Registro.dat");
     ASSERT_TRUE(f);
     std::array<std::byte, 340> slot{};
-    for (std::uint64_t off : {std::uint64_t{0}, std::uint64_t{262'000}, std::uint64_t{699'900},
-                              std::uint64_t{100}, std::uint64_t{524'200}}) {
+    for (std::uint64_t off : {std::uint64_t{0}, std::uint64_t{262'000}, std::uint64_t{699'900}, std::uint64_t{100},
+                              std::uint64_t{524'200}}) {
         const auto r = readAt(*f, off, slot);
         ASSERT_TRUE(r.ok);
         for (std::size_t i = 0; i < slot.size(); ++i) {
@@ -157,12 +155,9 @@ TEST(ViewAt, ShowsWhatReadAtReadsWithoutTheZeros) {
     std::vector<std::uint64_t> sequential;
     for (std::uint64_t off = 0; off < 700'000; off += 340) sequential.push_back(off);
     const Case cases[] = {
-        {0, {0, 340}},
-        {100, {0, 50, 100, 340}},
-        {440, {0, 340, 680}},
-        {262'144, {261'800, 261'804, 262'143, 262'144, 0}},
-        {700'000, sequential},
-        {700'000, {699'900, 100, 524'200, 262'000, 262'100, 800'000, 0}},
+        {0, {0, 340}},         {100, {0, 50, 100, 340}},
+        {440, {0, 340, 680}},  {262'144, {261'800, 261'804, 262'143, 262'144, 0}},
+        {700'000, sequential}, {700'000, {699'900, 100, 524'200, 262'000, 262'100, 800'000, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileSize);

@@ -30,21 +30,23 @@ TEST_P(ParseNumber, ConvertsOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseNumber,
-    ::testing::Values(
-        ParseCase{u"12", italianFormat, 12}, ParseCase{u"  12  ", italianFormat, 12},
-        ParseCase{u"-7", italianFormat, -7}, ParseCase{u"+7", italianFormat, 7},
-        ParseCase{u"12,5", italianFormat, 12.5}, ParseCase{u"12.5", englishFormat, 12.5},
-        ParseCase{u"1.234,5", italianFormat, 1234.5}, ParseCase{u"1,234.5", englishFormat, 1234.5},
-        ParseCase{u"12.5", italianFormat, 125},  // "." groups digits in Italian
-        ParseCase{u"1e3", italianFormat, 1000}, ParseCase{u"2,5E-1", italianFormat, 0.25},
-        ParseCase{u"05", italianFormat, 5}, ParseCase{u"\t3", italianFormat, 3},
-        ParseCase{u"", italianFormat, std::nullopt}, ParseCase{u"   ", italianFormat, std::nullopt},
-        ParseCase{u"abc", italianFormat, std::nullopt}, ParseCase{u"1a", italianFormat, std::nullopt},
-        ParseCase{u"-", italianFormat, std::nullopt}, ParseCase{u",5", italianFormat, 0.5},
-        ParseCase{u"1e", italianFormat, std::nullopt}, ParseCase{u"1,2,3", italianFormat, std::nullopt},
-        ParseCase{u"1e400", italianFormat, std::nullopt}, ParseCase{u"-1e400", italianFormat, std::nullopt},
-        ParseCase{u"1e-400", italianFormat, 0.0},
-        ParseCase{std::u16string_view(u"\0" "5", 2), italianFormat, std::nullopt}));
+    ::testing::Values(ParseCase{u"12", italianFormat, 12}, ParseCase{u"  12  ", italianFormat, 12},
+                      ParseCase{u"-7", italianFormat, -7}, ParseCase{u"+7", italianFormat, 7},
+                      ParseCase{u"12,5", italianFormat, 12.5}, ParseCase{u"12.5", englishFormat, 12.5},
+                      ParseCase{u"1.234,5", italianFormat, 1234.5}, ParseCase{u"1,234.5", englishFormat, 1234.5},
+                      ParseCase{u"12.5", italianFormat, 125},  // "." groups digits in Italian
+                      ParseCase{u"1e3", italianFormat, 1000}, ParseCase{u"2,5E-1", italianFormat, 0.25},
+                      ParseCase{u"05", italianFormat, 5}, ParseCase{u"\t3", italianFormat, 3},
+                      ParseCase{u"", italianFormat, std::nullopt}, ParseCase{u"   ", italianFormat, std::nullopt},
+                      ParseCase{u"abc", italianFormat, std::nullopt}, ParseCase{u"1a", italianFormat, std::nullopt},
+                      ParseCase{u"-", italianFormat, std::nullopt}, ParseCase{u",5", italianFormat, 0.5},
+                      ParseCase{u"1e", italianFormat, std::nullopt}, ParseCase{u"1,2,3", italianFormat, std::nullopt},
+                      ParseCase{u"1e400", italianFormat, std::nullopt},
+                      ParseCase{u"-1e400", italianFormat, std::nullopt}, ParseCase{u"1e-400", italianFormat, 0.0},
+                      ParseCase{std::u16string_view(u"\0"
+                                                    "5",
+                                                    2),
+                                italianFormat, std::nullopt}));
 
 TEST(ParseNumber, FiftyDigitsConvert) {
     const auto v = parseNumber(u"12345678901234567890123456789012345678901234567890", italianFormat);

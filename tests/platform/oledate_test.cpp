@@ -25,9 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{36600.999, CivilDate{2000, 3, 15}}, DateCase{-1.25, CivilDate{1899, 12, 29}},
                       DateCase{-0.5, CivilDate{1899, 12, 30}}, DateCase{-657434, CivilDate{100, 1, 1}},
                       DateCase{-657434.9, CivilDate{100, 1, 1}}, DateCase{2958465.9, CivilDate{9999, 12, 31}},
-                      DateCase{-657435, std::nullopt}, DateCase{2958466, std::nullopt},
-                      DateCase{1e308, std::nullopt}, DateCase{-1e308, std::nullopt},
-                      DateCase{std::numeric_limits<double>::infinity(), std::nullopt},
+                      DateCase{-657435, std::nullopt}, DateCase{2958466, std::nullopt}, DateCase{1e308, std::nullopt},
+                      DateCase{-1e308, std::nullopt}, DateCase{std::numeric_limits<double>::infinity(), std::nullopt},
                       DateCase{-std::numeric_limits<double>::infinity(), std::nullopt},
                       DateCase{std::nan(""), std::nullopt}));
 
@@ -48,8 +47,8 @@ TEST(OleToCivil, AgreesWithTheStandardCalendarOnEveryDayOfTheRange) {
 // oleToCivil gives, also around day 0, where -0.5 and 0.5 share a day, and
 // after a date with no calendar date, which leaves the output as it was.
 TEST(CivilDays, GiveWhatOleToCivilGivesInAnyOrder) {
-    const double dates[] = {36600.1, 36600.9, 36600.5, 36601.0, 36600.2, -0.5, 0.5, 0.0, -1.25, -1.0,
-                            std::nan(""), -1.0, 2958466.0, 2958465.9, -657435.0, -657434.9, 1e308, 36600.3};
+    const double dates[] = {36600.1, 36600.9,      36600.5, 36601.0,   36600.2,   -0.5,      0.5,       0.0,   -1.25,
+                            -1.0,    std::nan(""), -1.0,    2958466.0, 2958465.9, -657435.0, -657434.9, 1e308, 36600.3};
     CivilDays days;
     for (const double d : dates) {
         const CivilDate untouched{1, 2, 3};

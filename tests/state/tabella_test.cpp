@@ -88,8 +88,8 @@ TEST(Tabella, EntryTextsReadBackExactly) {
     std::array<std::byte, 50> endsInOtherByte = bytes<50>("1,5");
     endsInOtherByte.back() = std::byte{'x'};
     std::array<std::byte, 50> padInside = bytes<50>("1  ,  5", 'z');  // blanks inside, 'z' after
-    const std::array<std::byte, 50> costi[] = {distinct, endsInOtherByte, padInside, bytes<50>("", ' '),
-                                               bytes<50>("", '\0'), bytes<50>("\x80\x80", '\x80')};
+    const std::array<std::byte, 50> costi[] = {distinct,           endsInOtherByte,     padInside,
+                                               bytes<50>("", ' '), bytes<50>("", '\0'), bytes<50>("\x80\x80", '\x80')};
     std::array<std::byte, 256> utenteMixed = bytes<256>("mario", '\0');
     for (std::size_t i = 5; i < 30; ++i) utenteMixed[i] = std::byte{' '};
     // The last byte before the padding at each edge of a block of 16 from the end.
@@ -97,8 +97,8 @@ TEST(Tabella, EntryTextsReadBackExactly) {
     edge15[239] = std::byte{'a'};
     edge16[240] = std::byte{'a'};
     first[0] = std::byte{'a'};
-    const std::array<std::byte, 256> utenti[] = {utenteMixed, bytes<256>("", '\xff'), bytes<256>(std::string(255, 'a') + "b"),
-                                                 edge15, edge16, first};
+    const std::array<std::byte, 256> utenti[] = {
+        utenteMixed, bytes<256>("", '\xff'), bytes<256>(std::string(255, 'a') + "b"), edge15, edge16, first};
     Tabella t;
     t.allocate(static_cast<int>(std::size(costi) * std::size(utenti)));
     int row = 0;

@@ -2,9 +2,9 @@
 // Test doubles: recorded services with a fixed clock, a temporary working
 // folder for the log, and a recording viewer.
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
-#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -28,8 +28,8 @@ SlotBytes encodeSlot(const collegamento& record);
 SlotBytes rawSlot(std::int16_t numero, std::uint16_t tag, std::string_view payload = {});
 
 // One entry as the logger writes it.
-collegamento entry(double data, double durata, std::u16string_view costo,
-                   std::u16string_view utente = u"utente", Value ora = Empty{});
+collegamento entry(double data, double durata, std::u16string_view costo, std::u16string_view utente = u"utente",
+                   Value ora = Empty{});
 
 // A whole log: header slot, then entry slots, as bytes.
 class LogBuilder {

@@ -78,7 +78,8 @@ void giveColumns(RecordingViewer& v, int count) {
 
 collegamento numbered(int k) {
     return entry(oleDate(2000, 1 + unsigned(k % 12), 1 + unsigned(k % 28), 10, k % 60), 60.0 * k + 0.5,
-                 u"1," + std::u16string(1, char16_t(u'0' + k % 10)), u"utente" + std::u16string(1, char16_t(u'a' + k % 26)));
+                 u"1," + std::u16string(1, char16_t(u'0' + k % 10)),
+                 u"utente" + std::u16string(1, char16_t(u'a' + k % 26)));
 }
 
 struct Env {
@@ -126,15 +127,14 @@ TEST_P(LoaderSlots, ReadsOneSlotMoreThanTheHeaderAnnounces) {
     EXPECT_EQ(codiceerrore, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Logs, LoaderSlots,
-    ::testing::Values(SlotsCase{"HeaderZeroNoEntries", 0, 0, 0},
-                      SlotsCase{"HeaderZeroTwoSlotsTakesOnlyTheFirst", 0, 2, 1},
-                      SlotsCase{"ExactlyThreeEntries", 3, 3, 3},
-                      SlotsCase{"SlotAfterTheAnnouncedOnesIsLoadedNotTheNext", 3, 5, 4},
-                      SlotsCase{"FileShorterThanTheHeader", 4, 1, 1},
-                      SlotsCase{"HeaderOnlyFileWithCount", 5, 0, 0}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Logs, LoaderSlots,
+                         ::testing::Values(SlotsCase{"HeaderZeroNoEntries", 0, 0, 0},
+                                           SlotsCase{"HeaderZeroTwoSlotsTakesOnlyTheFirst", 0, 2, 1},
+                                           SlotsCase{"ExactlyThreeEntries", 3, 3, 3},
+                                           SlotsCase{"SlotAfterTheAnnouncedOnesIsLoadedNotTheNext", 3, 5, 4},
+                                           SlotsCase{"FileShorterThanTheHeader", 4, 1, 1},
+                                           SlotsCase{"HeaderOnlyFileWithCount", 5, 0, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Leggicollegamenti, MissingLogIsCreatedEmptyAndLoadsNothing) {
     Env s;
@@ -151,10 +151,10 @@ TEST(Leggicollegamenti, MissingLogIsCreatedEmptyAndLoadsNothing) {
 TEST(Leggicollegamenti, DropsExactlyZeroDatesAnywhere) {
     Env s;
     const std::vector<collegamento> slots{
-        entry(0.0, 1, u"1"),                 // dropped
+        entry(0.0, 1, u"1"),  // dropped
         entry(oleDate(2000, 1, 1), 2, u"2"),
-        entry(-0.0, 3, u"3"),                // dropped: equal to 0
-        entry(1e-9, 4, u"4"),                // a moment after midnight: kept
+        entry(-0.0, 3, u"3"),                  // dropped: equal to 0
+        entry(1e-9, 4, u"4"),                  // a moment after midnight: kept
         entry(0.0, 5, u"5", u"x", Date{0.5}),  // dropped whatever else it holds
         entry(-1.0, 6, u"6"),
     };
@@ -190,16 +190,16 @@ void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
 std::vector<collegamento> periodEntries() {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     return {
-        entry(oleDate(1990, 12, 31), 1, u"0,1"),            // 0
-        entry(oleDate(1999, 11, 30, 23, 59), 2, u"0,2"),    // 1
-        entry(oleDate(1999, 12, 1), 3, u"0,3"),             // 2
-        entry(oleDate(2000, 1, 31), 4, u"0,4"),             // 3
-        entry(oleDate(2000, 2, 29), 5, u"0,5"),             // 4
-        entry(oleDate(2000, 3, 15), 6, u"0,6"),             // 5
-        entry(oleDate(2000, 12, 20), 7, u"0,7"),            // 6
-        entry(oleDate(2001, 3, 1), 8, u"0,8"),              // 7
-        entry(nan, 9, u"0,9"),                              // 8: no calendar date
-        entry(1e308, 10, u"1,0"),                           // 9: no calendar date
+        entry(oleDate(1990, 12, 31), 1, u"0,1"),          // 0
+        entry(oleDate(1999, 11, 30, 23, 59), 2, u"0,2"),  // 1
+        entry(oleDate(1999, 12, 1), 3, u"0,3"),           // 2
+        entry(oleDate(2000, 1, 31), 4, u"0,4"),           // 3
+        entry(oleDate(2000, 2, 29), 5, u"0,5"),           // 4
+        entry(oleDate(2000, 3, 15), 6, u"0,6"),           // 5
+        entry(oleDate(2000, 12, 20), 7, u"0,7"),          // 6
+        entry(oleDate(2001, 3, 1), 8, u"0,8"),            // 7
+        entry(nan, 9, u"0,9"),                            // 8: no calendar date
+        entry(1e308, 10, u"1,0"),                         // 9: no calendar date
     };
 }
 
@@ -240,8 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Leggicollegamenti, EveryCellKindOfOraIsCopiedUnchanged) {
     Env s;
-    const std::vector<Value> oras{Empty{}, Null{}, std::int16_t{-7}, std::int32_t{123456}, 1.5f, 2.25,
-                                  Currency{-15000}, Date{0.5}, std::u16string(u"12.30.00"), true, std::uint8_t{200},
+    const std::vector<Value> oras{Empty{},
+                                  Null{},
+                                  std::int16_t{-7},
+                                  std::int32_t{123456},
+                                  1.5f,
+                                  2.25,
+                                  Currency{-15000},
+                                  Date{0.5},
+                                  std::u16string(u"12.30.00"),
+                                  true,
+                                  std::uint8_t{200},
                                   std::u16string(maxOraTextLength, u'x')};
     std::vector<collegamento> entries;
     LogBuilder log;
@@ -278,8 +287,8 @@ TEST(Leggicollegamenti, AnUnreadableSlotIsSkipped) {
     const auto last = entry(oleDate(2000, 3, 2), 2, u"2");
     LogBuilder()
         .add(first)
-        .addSlot(fixture::rawSlot(0, 9))                                    // unknown tag
-        .addSlot(fixture::rawSlot(0, 8, std::string("\x10\x00", 2)))        // text ora that overruns the slot
+        .addSlot(fixture::rawSlot(0, 9))                              // unknown tag
+        .addSlot(fixture::rawSlot(0, 8, std::string("\x10\x00", 2)))  // text ora that overruns the slot
         .add(last)
         .write(s.dir.log());
     numcollegamenti = 4;
@@ -407,16 +416,15 @@ TEST_P(LoaderOpenFailure, ShowsTheMessageOnceAndKeepsThePreviousLoad) {
     EXPECT_EQ(platform::openFileCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Logs, LoaderOpenFailure,
-    ::testing::Values(OpenFailureCase{"LogIsAFolder",
-                                      [](const TempFolder& dir) {
-                                          fs::remove(dir.log());
-                                          fs::create_directory(dir.log());
-                                      }},
-                      OpenFailureCase{"CurrentFolderIsGone",
-                                      [](const TempFolder& dir) { fs::remove_all(dir.path()); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Logs, LoaderOpenFailure,
+                         ::testing::Values(OpenFailureCase{"LogIsAFolder",
+                                                           [](const TempFolder& dir) {
+                                                               fs::remove(dir.log());
+                                                               fs::create_directory(dir.log());
+                                                           }},
+                                           OpenFailureCase{"CurrentFolderIsGone",
+                                                           [](const TempFolder& dir) { fs::remove_all(dir.path()); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Leggicollegamenti, OpenFailureBeforeAnyLoadLeavesTheTableUnallocated) {
     Env s;
@@ -545,12 +553,11 @@ TEST_P(LoaderLargest, HeaderCount32766IsReadInFull) {
     EXPECT_EQ(codiceerrore, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Logs, LoaderLargest,
-    ::testing::Values(LargestCase{"AllAnnouncedEntries", 32766, 32766},
-                      LargestCase{"WithTheSlotAfterThem", 32767, 32767},
-                      LargestCase{"WithMoreSlotsBeyond", 32769, 32767}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Logs, LoaderLargest,
+                         ::testing::Values(LargestCase{"AllAnnouncedEntries", 32766, 32766},
+                                           LargestCase{"WithTheSlotAfterThem", 32767, 32767},
+                                           LargestCase{"WithMoreSlotsBeyond", 32769, 32767}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace callog

@@ -70,8 +70,8 @@ TEST(Nelperiodo, RecentMonthsTakeTheMonthsOfTheWindowWhateverTheDayAndTime) {
                 const double firstMoment = oleDate(year, month, 1);
                 const double lastMoment = oleDate(year, month, lastDay(year, month), 23, 59, 59);
                 for (double d : {firstMoment, lastMoment}) {
-                    SCOPED_TRACE(describe(c) + ", entry " + std::to_string(month) + "/" + std::to_string(year) +
-                                 " (" + std::to_string(d) + ")");
+                    SCOPED_TRACE(describe(c) + ", entry " + std::to_string(month) + "/" + std::to_string(year) + " (" +
+                                 std::to_string(d) + ")");
                     EXPECT_EQ(nelperiodo(3, d), std::optional<bool>(expected));
                 }
             };
@@ -129,8 +129,14 @@ TEST(Nelperiodo, EdgeCases) {
     mesiindietro = 0;
 }
 
-const double noCalendarDate[] = {nan, -nan, inf, -inf, 1e308, -1e308,
-                                 platform::firstOleDay - 1, platform::lastOleDay + 1,
+const double noCalendarDate[] = {nan,
+                                 -nan,
+                                 inf,
+                                 -inf,
+                                 1e308,
+                                 -1e308,
+                                 platform::firstOleDay - 1,
+                                 platform::lastOleDay + 1,
                                  std::nextafter(platform::firstOleDay - 1, -inf)};
 
 TEST(Nelperiodo, RecentMonthsFailForADateWithoutCalendarDate) {

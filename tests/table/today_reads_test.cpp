@@ -61,15 +61,14 @@ TEST_P(TodayReads, OneReadPerTestOfAWindow) {
     EXPECT_EQ(services.todayCalls, before) << "mode 1 looks at no date";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, TodayReads,
-    ::testing::Values(TodayCase{"CurrentYear", oleDate(2000, 2, 10), 1, 2},
-                      TodayCase{"EarlierYearInTheWindow", oleDate(1999, 12, 31), 2, 2},
-                      TodayCase{"EarlierYearOutside", oleDate(1999, 11, 30), 2, 2},
-                      TodayCase{"LaterYear", oleDate(2001, 1, 1), 2, 2},
-                      TodayCase{"NoCalendarDate", std::numeric_limits<double>::quiet_NaN(), 0, 0},
-                      TodayCase{"BeyondYear9999", 3.0e6, 0, 0}),
-    [](const ::testing::TestParamInfo<TodayCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dates, TodayReads,
+                         ::testing::Values(TodayCase{"CurrentYear", oleDate(2000, 2, 10), 1, 2},
+                                           TodayCase{"EarlierYearInTheWindow", oleDate(1999, 12, 31), 2, 2},
+                                           TodayCase{"EarlierYearOutside", oleDate(1999, 11, 30), 2, 2},
+                                           TodayCase{"LaterYear", oleDate(2001, 1, 1), 2, 2},
+                                           TodayCase{"NoCalendarDate", std::numeric_limits<double>::quiet_NaN(), 0, 0},
+                                           TodayCase{"BeyondYear9999", 3.0e6, 0, 0}),
+                         [](const ::testing::TestParamInfo<TodayCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace callog

@@ -21,7 +21,6 @@ namespace {
 using testing::Message;
 using testing::rejection;
 
-
 struct ConversionCase {
     const char* name;
     std::u16string input;
@@ -32,7 +31,6 @@ struct ConversionCase {
     std::u16string trimmed;
 };
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
-
 
 class ConversionCases : public ::testing::TestWithParam<ConversionCase> {
 protected:
@@ -123,11 +121,29 @@ TEST(PlainCost, GivesConvertinumerosValueOrNothing) {
         bool plain;
     };
     std::vector<Case> cases = {
-        {"0", true},      {"1,5", true},    {"1.5", true},     {"12,", true},      {"12.", true},
-        {"0,05", true},   {"007", true},    {"1,000", true},   {",5", false},      {".5", false},
-        {"", false},      {"-1,5", false},  {"+1", false},     {"1,5,3", false},   {"1.5,3", false},
-        {"1..5", false},  {"1e5", false},   {"1 5", false},    {"1,5 ", false},    {"1,x", false},
-        {"\xb9", false},  {"1;5", false},   {std::string("1\0", 2), false},
+        {"0", true},
+        {"1,5", true},
+        {"1.5", true},
+        {"12,", true},
+        {"12.", true},
+        {"0,05", true},
+        {"007", true},
+        {"1,000", true},
+        {",5", false},
+        {".5", false},
+        {"", false},
+        {"-1,5", false},
+        {"+1", false},
+        {"1,5,3", false},
+        {"1.5,3", false},
+        {"1..5", false},
+        {"1e5", false},
+        {"1 5", false},
+        {"1,5 ", false},
+        {"1,x", false},
+        {"\xb9", false},
+        {"1;5", false},
+        {std::string("1\0", 2), false},
     };
     // Every digit count from 1 to 17 on either side of a comma or a point.
     std::string digits = "98765432109876543";

@@ -52,8 +52,8 @@ TEST_F(CostEntries, EachFieldConvertsAsConvertinumeroConvertsIt) {
         if (damaged) {
             EXPECT_EQ(total, 0.0);
             ASSERT_GE(services.messages.size(), expectedMessages.size());
-            EXPECT_EQ(std::vector(services.messages.begin(), services.messages.begin() +
-                                                                 static_cast<std::ptrdiff_t>(expectedMessages.size())),
+            EXPECT_EQ(std::vector(services.messages.begin(),
+                                  services.messages.begin() + static_cast<std::ptrdiff_t>(expectedMessages.size())),
                       expectedMessages);
         } else {
             EXPECT_EQ(total, expected);

@@ -16,13 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::entry;
 using fixture::oleDate;
+using testing::damaged;
 using testing::Message;
 using testing::rejection;
-using testing::damaged;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-
 
 using CostTotal = TotalsTest;
 
@@ -50,11 +48,11 @@ TEST_F(CostTotal, EachModeCountsAnEntryOnce) {
     // 15 March 2000, three months back: all of 2000 and December of earlier years.
     mesiindietro = 3;
     writeLog(fixture::LogBuilder()
-                 .add(entry(oleDate(2000, 3, 1), 0, u"1"))      // current-year window
-                 .add(entry(oleDate(1999, 12, 10), 0, u"2"))    // earlier-year window
-                 .add(entry(oleDate(1999, 11, 30), 0, u"10"))   // neither
-                 .add(entry(oleDate(2001, 1, 1), 0, u"100"))    // a later year
-                 .add(entry(nan, 0, u"1000")),                  // no calendar date
+                 .add(entry(oleDate(2000, 3, 1), 0, u"1"))     // current-year window
+                 .add(entry(oleDate(1999, 12, 10), 0, u"2"))   // earlier-year window
+                 .add(entry(oleDate(1999, 11, 30), 0, u"10"))  // neither
+                 .add(entry(oleDate(2001, 1, 1), 0, u"100"))   // a later year
+                 .add(entry(nan, 0, u"1000")),                 // no calendar date
              5);
     EXPECT_EQ(costototale(path, 1), 1113.0);
     EXPECT_EQ(costototale(path, 3), 1003.0);
@@ -93,7 +91,6 @@ struct NoEntryCase {
 };
 void PrintTo(const NoEntryCase& c, std::ostream* os) { *os << c.name; }
 
-
 class CostNoEntryCases : public TotalsTest, public ::testing::WithParamInterface<NoEntryCase> {};
 
 TEST_P(CostNoEntryCases, AddsOnlyRealEntries) {
@@ -130,7 +127,6 @@ struct DoubtfulCostCase {
     std::u16string trimmed;
 };
 void PrintTo(const DoubtfulCostCase& c, std::ostream* os) { *os << c.name; }
-
 
 class DoubtfulCostCases : public TotalsTest, public ::testing::WithParamInterface<DoubtfulCostCase> {};
 
@@ -225,7 +221,8 @@ TEST_F(CostTotal, RecoveryWhoseMoveFailsSaysSo) {
 
     const std::u16string folder = fs::weakly_canonical(dir.path()).u16string();
     EXPECT_EQ(services.messages,
-              (std::vector<Message>{rejection(u",5"), damaged,
+              (std::vector<Message>{rejection(u",5"),
+                                    damaged,
                                     {u"Ipossibile rimuovere il file di registro delle chiamate: " + folder +
                                          u"/c:Registro.dat. Controllare il percorso e rimuovere manualmente il file",
                                      u"Attenzione!"}}));
@@ -246,7 +243,8 @@ TEST_F(CostTotal, LogThatCannotBeOpened) {
     numcollegamenti = 3;
     codiceerrore = errors::ioError;
     EXPECT_EQ(costototale(path, 1), 0.0);
-    EXPECT_EQ(services.messages, (std::vector<Message>{{u"Impossibile aprire il file c:Registro.dat", u"Attenzione!"}}));
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"Impossibile aprire il file c:Registro.dat", u"Attenzione!"}}));
     EXPECT_EQ(codiceerrore, 0);
     EXPECT_TRUE(viewer.calls.empty());
     EXPECT_TRUE(fs::is_directory(dir.log()));

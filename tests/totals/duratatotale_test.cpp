@@ -27,7 +27,6 @@ struct DurationCase {
 };
 void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.name; }
 
-
 class DurationCases : public TotalsTest, public ::testing::WithParamInterface<DurationCase> {};
 using DurationTotal = TotalsTest;
 
@@ -96,11 +95,11 @@ TEST_F(DurationTotal, ModeThreeCountsEachEntryOnceThroughItsWindow) {
     // 15 March 2000, three months back: all of 2000 and December of earlier years.
     mesiindietro = 3;
     writeLog(fixture::LogBuilder()
-                 .add(entry(oleDate(2000, 3, 1), 1000, u"1"))    // current-year window
-                 .add(entry(oleDate(1999, 12, 31), 200, u"1"))   // earlier-year window
-                 .add(entry(oleDate(1999, 11, 30), 30, u"1"))    // neither
-                 .add(entry(oleDate(2001, 1, 1), 4, u"1"))       // a later year: never
-                 .add(entry(nan, 5000, u"1")),                   // no calendar date: once
+                 .add(entry(oleDate(2000, 3, 1), 1000, u"1"))   // current-year window
+                 .add(entry(oleDate(1999, 12, 31), 200, u"1"))  // earlier-year window
+                 .add(entry(oleDate(1999, 11, 30), 30, u"1"))   // neither
+                 .add(entry(oleDate(2001, 1, 1), 4, u"1"))      // a later year: never
+                 .add(entry(nan, 5000, u"1")),                  // no calendar date: once
              5);
     EXPECT_EQ(duratatotale(path, 3), u"1:43:20");
 
@@ -141,7 +140,8 @@ TEST_F(DurationTotal, LogThatCannotBeOpened) {
     numcollegamenti = 3;
     codiceerrore = errors::ioError;
     EXPECT_EQ(duratatotale(path, 1), u"0");
-    EXPECT_EQ(services.messages, (std::vector<Message>{{u"impossibile aprire il file: c:Registro.dat", u"Attenzione"}}));
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"impossibile aprire il file: c:Registro.dat", u"Attenzione"}}));
     EXPECT_EQ(codiceerrore, 0);
     EXPECT_EQ(platform::openFileCount(), 0u);
     EXPECT_TRUE(viewer.calls.empty());

@@ -15,7 +15,6 @@
 
 namespace callog {
 
-
 // Names a parameterised test after the `name` of its case.
 struct CaseName {
     template <typename Case>

@@ -521,8 +521,12 @@ TEST_F(Grid, DocksToTheTopAndTakesHeightsInTwips) {
         bool ok;
         int pixels;
     };
-    const HeightCase cases[] = {{2385.0f, true, 159}, {0.0f, true, 0},    {1500.0f, true, 100},
-                                {-15.0f, false, 100}, {-1.0f, false, 100}, {std::nanf(""), false, 100},
+    const HeightCase cases[] = {{2385.0f, true, 159},
+                                {0.0f, true, 0},
+                                {1500.0f, true, 100},
+                                {-15.0f, false, 100},
+                                {-1.0f, false, 100},
+                                {std::nanf(""), false, 100},
                                 {std::numeric_limits<float>::infinity(), false, 100}};
     for (const auto& c : cases) {
         EXPECT_EQ(grid.setHeight(c.twips), c.ok) << c.twips;

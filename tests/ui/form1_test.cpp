@@ -32,8 +32,7 @@ TEST_F(WindowsTest, StartWindowHasItsDesignedControls) {
                             {f.Label11, &f, 840, 3600, 3015, 255}};
     for (const Place& p : places) {
         EXPECT_EQ(p.widget->parentWidget(), p.container) << p.widget->metaObject()->className();
-        EXPECT_EQ(p.widget->geometry(),
-                  QRect(toPixels(p.left), toPixels(p.top), toPixels(p.width), toPixels(p.height)))
+        EXPECT_EQ(p.widget->geometry(), QRect(toPixels(p.left), toPixels(p.top), toPixels(p.width), toPixels(p.height)))
             << p.widget->metaObject()->className();
     }
     EXPECT_EQ(f.Command1->text(), "Mostra");
@@ -49,7 +48,8 @@ TEST_F(WindowsTest, StartWindowTextLinesEndInCrLf) {
     start(threeEntries());
     ASSERT_TRUE(testoesempio.ends_with(u"\r\n"));
     EXPECT_TRUE(testoesempio.starts_with(u"Questo è un esempio di gestione di un database, \r\n"));
-    EXPECT_NE(testoesempio.find(u"\r\ndbgrid nel secondo Form, chiamandolo: dbtab.  Questo \r\n"), std::u16string::npos);
+    EXPECT_NE(testoesempio.find(u"\r\ndbgrid nel secondo Form, chiamandolo: dbtab.  Questo \r\n"),
+              std::u16string::npos);
     std::size_t lines = 0;
     for (std::size_t at = testoesempio.find(u"\r\n"); at != std::u16string::npos;
          at = testoesempio.find(u"\r\n", at + 2)) {

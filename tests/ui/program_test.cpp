@@ -77,7 +77,10 @@ TEST_F(WindowsTest, TheProgramGoesOnAfterARealMessageBoxIsClosed) {
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { ADD_FAILURE() << "the program did not end"; qApp->quit(); });
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] {
+        ADD_FAILURE() << "the program did not end";
+        qApp->quit();
+    });
     watchdog.start(20000);
     QApplication::exec();
     platform::installServices(recording);

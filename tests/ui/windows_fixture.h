@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "state/shared.h"
 #include "support/doubles.h"

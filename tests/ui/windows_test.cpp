@@ -3,9 +3,9 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QPointer>
 
 #include "platform/files.h"
 #include "ui/twips.h"
@@ -224,17 +224,14 @@ TEST_P(WrongMonths, TypedWhileUltimoMeseIsSelectedTheTuttiHandlerRuns) {
                                     loaderOpenFailed, loaderOpenFailed, durationOpenFailed, costOpenFailed}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, WrongMonths,
-                         ::testing::Values(WrongCase{"zero", "0", true}, WrongCase{"letter", "a", true},
-                                           WrongCase{"emptied", nullptr, true}, WrongCase{"negative", "-4", false},
-                                           WrongCase{"tooLarge", "40000", false},
-                                           WrongCase{"smallest", "-32768", false},
-                                           WrongCase{"blanks", "   ", false},
-                                           WrongCase{"halfRoundsToZero", "0,5", false},
-                                           WrongCase{"largestNegative", "-32767", false},
-                                           WrongCase{"roundsPastTheRange", "32767,5", false},
-                                           WrongCase{"noBreakSpace", "3\u00a0", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WrongMonths,
+    ::testing::Values(WrongCase{"zero", "0", true}, WrongCase{"letter", "a", true}, WrongCase{"emptied", nullptr, true},
+                      WrongCase{"negative", "-4", false}, WrongCase{"tooLarge", "40000", false},
+                      WrongCase{"smallest", "-32768", false}, WrongCase{"blanks", "   ", false},
+                      WrongCase{"halfRoundsToZero", "0,5", false}, WrongCase{"largestNegative", "-32767", false},
+                      WrongCase{"roundsPastTheRange", "32767,5", false}, WrongCase{"noBreakSpace", "3\u00a0", false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WindowsTest, APeriodChangeWhileTheLogCannotBeOpened) {
     start(threeEntries());
@@ -375,8 +372,6 @@ TEST_P(ResizeWhileAMessageIsUp, LeavesTheRecoveryDecisionAlone) {
 INSTANTIATE_TEST_SUITE_P(Costs, ResizeWhileAMessageIsUp,
                          ::testing::Values(ResizeDuringMessage{u",5", true}, ResizeDuringMessage{u".5", false},
                                            ResizeDuringMessage{u"abc", true}, ResizeDuringMessage{u"1.2.3", false}));
-
-
 
 TEST_F(WindowsTest, ADamagedCostSetsTheLogAsideAndClosesTheViewer) {
     fixture::LogBuilder log;
