@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DCALLOG_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz pictures clean format format-check
+.PHONY: all deps build run test test-sanitize bench fuzz pictures package check-package clean format format-check
 
 all: build
 
@@ -52,8 +52,21 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target callog_fuzz
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# Builds the Debian package in build-package: Release, with Debian's compiler and hardening flags, under /usr.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCALLOG_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
+# Checks the install tree and the package with the validators, then installs the package and runs it.
+check-package: package
+	bash scripts/check-package.sh build-package
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package
 
 # Formats the tree with clang-format; format-check fails when a file is not formatted.
 format:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests, benchmarks and fuzzes with,
+# Installs the Debian packages the project builds, tests, benchmarks, fuzzes and packages with,
 # only those that are missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -17,6 +17,15 @@ packages=(
   fonts-dejavu-core
   time
   clang-format
+  # The install rules, the Debian package and their checks.
+  librsvg2-bin
+  dpkg-dev
+  file
+  lintian
+  desktop-file-utils
+  appstream
+  shared-mime-info
+  man-db
 )
 
 missing=()
