@@ -5,7 +5,8 @@
 #      and name the same MIME type, program and version;
 #   3. lintian reports no error on the .deb (its warnings and notes are printed), and the .deb holds the staged files;
 #   4. the .deb installs with apt-get, the triggers of the system register it, the installed
-#      `registro-viewer --version` prints the project's version; then the package is removed again
+#      `registro-viewer --version` prints the project's version and `registro-viewer --csv LOG` reads a log
+#      given on its command line; then the package is removed again
 #      (unless it was installed before, or KEEP_INSTALLED=1).
 # Usage: scripts/check-package.sh [--files-only] [BUILD_DIR]   (default build-package)
 #   --files-only: checks 1 and 2 alone, on any configured and built tree (the test suite runs this).
@@ -108,7 +109,7 @@ fi
 
 step "lintian"
 set +e
-lintian_out=$(lintian --fail-on error --display-info --info "$deb" 2>&1)
+lintian_out=$(lintian --fail-on error --display-info "$deb" 2>&1)
 lintian_rc=$?
 set -e
 grep -v '^running with root privileges' <<<"$lintian_out" || true
@@ -136,13 +137,13 @@ was_installed=no
 if dpkg-query -W -f='${Status}' registro-viewer 2>/dev/null | grep -q 'install ok installed'; then
   was_installed=yes
 fi
+# Other work on the machine may hold dpkg's lock for a while: apt-get waits for it.
 remove_again() {
   if [ "$was_installed" = no ] && [ "${KEEP_INSTALLED:-0}" != 1 ]; then
     step "apt-get remove registro-viewer"
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 remove -y -q registro-viewer >/dev/null
   fi
 }
-# Other work on the machine may hold dpkg's lock for a while: apt-get waits for it.
 trap 'remove_again; rm -rf "$scratch"' EXIT
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "$(realpath "$deb")" \
   >"$scratch/apt.log" 2>&1 || {
@@ -174,5 +175,21 @@ echo "$out"
 [ "$rc" -eq 0 ] || fail "registro-viewer --version ended with status $rc (does this build have the command line?)"
 grep -qF "$version" <<<"$out" || fail "registro-viewer --version does not print the version $version"
 [ -z "$(ls -A "$scratch/run")" ] || fail "registro-viewer --version created files: $(ls -A "$scratch/run")"
+
+step "the installed registro-viewer --csv LOG"
+# An empty log given on the command line: the header line alone, the log and its folder left as they were.
+mkdir -p "$scratch/logs"
+: >"$scratch/logs/Registro.dat"
+set +e
+out=$(cd "$scratch/run" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  /usr/bin/registro-viewer --csv "$scratch/logs/Registro.dat" 2>&1)
+rc=$?
+set -e
+echo "$out"
+[ "$rc" -eq 0 ] || fail "registro-viewer --csv LOG ended with status $rc"
+grep -qF "Durata" <<<"$out" || fail "registro-viewer --csv LOG wrote no header line"
+[ ! -s "$scratch/logs/Registro.dat" ] || fail "registro-viewer --csv LOG wrote into the log"
+[ "$(ls -A "$scratch/logs")" = Registro.dat ] || fail "registro-viewer --csv LOG created files: $(ls -A "$scratch/logs")"
+[ -z "$(ls -A "$scratch/run")" ] || fail "registro-viewer --csv LOG created files: $(ls -A "$scratch/run")"
 
 echo "check-package: every check passed"
