@@ -10,18 +10,12 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/qtstrings.h"
 
 namespace callog::platform {
-namespace {
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void QtServices::messageBox(std::u16string_view text, std::u16string_view title) {
-    QMessageBox box(QMessageBox::Critical, toQString(title), toQString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, qstr(title), qstr(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -39,7 +33,7 @@ NumberFormat QtServices::numberFormat() {
 }
 
 std::int32_t QtServices::openDocument(std::u16string_view address) {
-    const QUrl url = QUrl::fromUserInput(toQString(address));
+    const QUrl url = QUrl::fromUserInput(qstr(address));
     if (!url.isValid()) return 2;                     // as the shell's "file not found"
     return QDesktopServices::openUrl(url) ? 42 : 31;  // above 32 is success; 31: no association
 }

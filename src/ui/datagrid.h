@@ -1,104 +1,24 @@
 #pragma once
 // The data grid in unbound mode: it holds no data of its own beyond the rows the
-// row provider delivers, asks for pages of rows through its unbound read event
-// as the user scrolls, and offers the columns collection the loader rebuilds.
+// row provider delivers (its model, ui/gridmodel.h), asks for pages of rows
+// through its unbound read event as the user scrolls, and offers the columns
+// collection the loader rebuilds.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include <QAbstractTableModel>
-#include <QFont>
-#include <QHash>
-#include <QLocale>
-#include <QString>
 #include <QWidget>
 
-#include "state/value.h"
+#include "ui/columnwidths.h"
+#include "ui/gridmodel.h"
+#include "ui/rowbuffer.h"
 
-class QFontMetrics;
+class QFont;
 class QLabel;
 class QTableView;
 
 namespace callog::ui {
-
-// The rows one read event delivers. RowCount reads as the number of rows the
-// grid wants until the provider sets it to the number it delivered.
-class RowBuffer {
-public:
-    virtual ~RowBuffer() = default;
-    virtual int RowCount() const = 0;
-    virtual void setRowCount(int count) = 0;
-    // A value for a row or column the buffer does not have is dropped.
-    virtual void setValue(int row, int column, callog::Value value) = 0;
-    virtual void setBookmark(int row, std::u16string bookmark) = 0;
-};
-
-// The unbound read event: the buffer, the bookmark to start from (nullopt for
-// Null) and whether to read the rows before it rather than after it.
-using ReadHandler =
-    std::function<void(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation, bool ReadPriorRows)>;
-
-// The rows delivered so far, each with its bookmark, and the column captions.
-class GridModel final : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    static constexpr int firstPage = 50;
-    static constexpr int largestPage = 4096;
-
-    explicit GridModel(QObject* parent = nullptr);
-
-    // Connects the read event; a grid that holds no rows asks the new handler
-    // when it next needs rows.
-    void setReadHandler(ReadHandler handler);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Reads the next page forward, after the last bookmark held; pages double
-    // from firstPage up to largestPage.
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
-    // Drops every row and reads the first page again.
-    void refresh();
-
-    // An empty column at index (0..columnCount()).
-    bool insertColumnAt(int index);
-    bool removeColumnAt(int index);
-    std::optional<QString> caption(int column) const;
-    bool setCaption(int column, const QString& caption);
-
-    // The row the record selector marks (-1 for none).
-    void setCurrentRow(int row);
-
-    // The value of a delivered cell (Empty outside).
-    const callog::Value& value(int row, int column) const;
-
-signals:
-    // The first page after a refresh (or the first read) has been delivered.
-    void firstPageRead();
-
-private:
-    struct Row {
-        std::u16string bookmark;
-        std::vector<callog::Value> values;
-    };
-
-    void readPage();
-
-    ReadHandler read_;
-    std::vector<Row> rows_;
-    std::vector<QString> captions_;
-    int nextPage_ = firstPage;
-    bool atEnd_ = false;
-    bool reading_ = false;
-    int currentRow_ = -1;
-};
 
 class DataGrid;
 
@@ -127,8 +47,6 @@ private:
 class DataGrid final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int twipsPerPixel = 15;
-
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
@@ -158,34 +76,22 @@ protected:
 
 private:
     friend class GridColumns;
+    // The construction steps, in this order.
+    void buildCaptionBar();
+    void buildView(const QFont& font);
+    void setUpRowSelectors(const QFont& font);
+    void setUpColumnHeaders(const QFont& font);
+    void layOut();
+    void connectModel();
+
     void dockToParent();
     void sizeColumnsFromFirstPage();
-    int cellAdvance(const QFontMetrics& metrics, const QString& text);
 
     GridColumns columns_;
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* caption_ = nullptr;
-    // Widths of cell texts measured in the cells' font `advancesFont_`: a
-    // period change sizes mostly the same first page again.
-    QHash<QString, int> advances_;
-    QFont advancesFont_;
-    qreal advancesDpi_ = 0;  // the dots per inch font metrics measure in
-    // What the columns were last sized for, and the widths they got: the
-    // same page in the same fonts and locale gets them again at once.
-    struct SizedPage {
-        QFont cells, captions;
-        qreal dpi = 0;
-        QLocale locale;
-        std::vector<std::optional<QString>> columnCaptions;
-        std::vector<callog::Value> values;  // row by row
-        std::vector<int> widths;
-        bool operator==(const SizedPage& other) const {
-            return cells == other.cells && captions == other.captions && dpi == other.dpi && locale == other.locale &&
-                   columnCaptions == other.columnCaptions && values == other.values;
-        }
-    };
-    SizedPage sized_;
+    ColumnWidths widths_;
 };
 
 }  // namespace callog::ui

@@ -42,6 +42,15 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
     setFixedSize(toPixels(4680), toPixels(3855));
     setFont(windowFont());
 
+    buildFrame();
+    buildNote();
+    buildLink();
+    setFocusOrder();
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+}
+
+// The frame with the sample's text and "Mostra".
+void Form1::buildFrame() {
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setFrameShadow(QFrame::Sunken);
@@ -56,7 +65,10 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
 
     Command1 = new QPushButton(QStringLiteral("Mostra"), Frame1);
     placeTwips(Command1, 3000, 2640, 1335, 495);
+}
 
+// The bold note beside "Mostra".
+void Form1::buildNote() {
     Label1 = new QLabel(Frame1);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setText(
@@ -68,7 +80,10 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
     Label1->setAttribute(Qt::WA_TranslucentBackground);
     placeTwips(Label1, 120, 2400, 2775, 1095);
     shrinkToFit(Label1);
+}
 
+// The web page's address under the frame, drawn as a link.
+void Form1::buildLink() {
     Label11 = new QLabel(this);
     Label11->setTextFormat(Qt::PlainText);
     Label11->setText(qstr(indirizzopagina));
@@ -84,8 +99,10 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
     Label11->installEventFilter(this);
     placeTwips(Label11, 840, 3600, 3015, 255);
     shrinkToFit(Label11);
+}
 
-    // Only the button and the text box take the focus: "Mostra" first, then the text.
+// Only the button and the text box take the focus: "Mostra" first, then the text.
+void Form1::setFocusOrder() {
     Frame1->setFocusPolicy(Qt::NoFocus);
     Label1->setFocusPolicy(Qt::NoFocus);
     Label11->setFocusPolicy(Qt::NoFocus);
@@ -95,8 +112,6 @@ Form1::Form1(ViewerHost& viewer, QWidget* parent) : QWidget(parent), viewer_(vie
     QWidget::setTabOrder(Command1, Text1);
     Command1->setFocus();
     setFocusProxy(Command1);
-
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
 }
 
 void Form1::Form_Load() {

@@ -46,6 +46,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The construction steps, in this order.
+    void buildFrame();
+    void buildNote();
+    void buildLink();
+    void setFocusOrder();
+
     void Command1_Click();
     void Label11_Click();
 

@@ -23,6 +23,13 @@ namespace {
 
 const std::u16string registro(logPath);
 
+// The box's palette with the window's color as its background.
+QPalette onWindowColor(const QLineEdit& box) {
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Base, box.parentWidget()->palette().color(QPalette::Window));
+    return palette;
+}
+
 }  // namespace
 
 frmcool::frmcool(QWidget* parent) : QWidget(parent) {
@@ -37,6 +44,13 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     DBtab->setHeight(2385);
     DBtab->setUnboundReadData(&dbtab_UnboundReadData);
 
+    buildPeriodControls();
+    buildStatusLine();
+    setFocusOrder();
+    connectHandlers();
+}
+
+void frmcool::buildPeriodControls() {
     Option1 = new QRadioButton(QStringLiteral("Tutti"), this);
     placeTwips(Option1, 120, 2640, 975, 255);
     Option2 = new QRadioButton(QStringLiteral("Ultimo mese"), this);
@@ -44,12 +58,9 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     Option3 = new QRadioButton(QStringLiteral("Ultimi           mesi"), this);
     placeTwips(Option3, 3240, 2640, 1575, 255);
 
-    const QColor menu = palette().color(QPalette::Window);
     txtmesi = new QLineEdit(QStringLiteral("2"), this);
     placeTwips(txtmesi, 3960, 2640, 375, 285);
-    QPalette boxPalette = txtmesi->palette();
-    boxPalette.setColor(QPalette::Base, menu);
-    txtmesi->setPalette(boxPalette);
+    txtmesi->setPalette(onWindowColor(*txtmesi));
     // The box lies over the blank stretch of Option3's caption, so that the line
     // reads "Ultimi", the box, "mesi" whatever font the system gives.
     QStyleOptionButton option;
@@ -60,23 +71,30 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     txtmesi->move(std::max(txtmesi->x(), blankLeft + (blankWidth - txtmesi->width()) / 2), txtmesi->y());
     Option3->resize(std::max(Option3->width(), Option3->sizeHint().width()), Option3->height());
     txtmesi->raise();
+}
 
+// The status line: bold, read-only, on the window's color.
+void frmcool::buildStatusLine() {
     txtbarra = new QLineEdit(QStringLiteral("Text1"), this);
     placeTwips(txtbarra, 0, 3120, 7815, 375);
     txtbarra->setFrame(false);
     txtbarra->setReadOnly(true);
     txtbarra->setFont(windowFont(true));
-    txtbarra->setPalette(boxPalette);
+    txtbarra->setPalette(onWindowColor(*txtbarra));
+}
 
+void frmcool::setFocusOrder() {
     setTabOrder(txtmesi, Option1);
     setTabOrder(Option1, Option2);
     setTabOrder(Option2, Option3);
     setTabOrder(Option3, txtbarra);
     setTabOrder(txtbarra, DBtab);
     txtmesi->setFocus();
+}
 
-    // Selecting a button and changing the box's text notify synchronously and
-    // only on a real change.
+// Selecting a button and changing the box's text notify synchronously and
+// only on a real change.
+void frmcool::connectHandlers() {
     connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
         if (on) Option1_Click();
     });
@@ -118,17 +136,13 @@ void frmcool::Form_Resize() {
 
 void frmcool::Option1_Click() {
     tipofiltro = 1;
-    leggicollegamenti(1);
-    if (closed_) return;
-    aggiornabarra();
+    loadAndTotal(1);
 }
 
 void frmcool::Option2_Click() {
     tipofiltro = 3;
     mesiindietro = 0;
-    leggicollegamenti(3);
-    if (closed_) return;
-    aggiornabarra();
+    loadAndTotal(3);
 }
 
 void frmcool::Option3_Click() { applicamesi(); }
@@ -162,8 +176,12 @@ void frmcool::applicamesi() {
         return;
     }
     tipofiltro = 3;
-    leggicollegamenti(3);
-    if (closed_) return;
+    loadAndTotal(3);
+}
+
+void frmcool::loadAndTotal(std::int16_t filtro) {
+    leggicollegamenti(filtro);
+    if (closed_) return;  // the recovery closed the viewer
     aggiornabarra();
 }
 
@@ -190,19 +208,20 @@ void frmcool::moveEvent(QMoveEvent* event) {
     if (!closed_ && frameGeometry().height() != lastOuterHeight_) Form_Resize();
 }
 
-void frmcool::closeViewer() {
-    if (closed_) return;
-    closed_ = true;
-    hide();
-    emit closed();
-    deleteLater();
-}
+void frmcool::closeViewer() { finishClosing(true); }
 
 void frmcool::closeEvent(QCloseEvent* event) {
     event->accept();
     QWidget::closeEvent(event);
+    finishClosing(false);
+}
+
+// Once only, whichever way the viewer was closed. The program's close hides the
+// window itself; a close event hides it on its return.
+void frmcool::finishClosing(bool hideWindow) {
     if (closed_) return;
     closed_ = true;
+    if (hideWindow) hide();
     emit closed();
     deleteLater();
 }

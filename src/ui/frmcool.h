@@ -2,6 +2,8 @@
 // The viewer: the grid of the entries of the selected period, the period
 // controls below it and the status line.
 
+#include <cstdint>
+
 #include <QWidget>
 
 class QLineEdit;
@@ -40,6 +42,12 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The construction steps, in this order.
+    void buildPeriodControls();
+    void buildStatusLine();
+    void setFocusOrder();
+    void connectHandlers();
+
     void Form_Resize();
     void Option1_Click();
     void Option2_Click();
@@ -48,7 +56,11 @@ private:
     // The months box's text applied as "the last N months", shared by
     // Option3_Click and txtmesi_Change.
     void applicamesi();
+    // The tail of every period change: loads the period `filtro`, then writes
+    // the status line unless the load closed the viewer.
+    void loadAndTotal(std::int16_t filtro);
     void aggiornabarra();
+    void finishClosing(bool hideWindow);
 
     bool closed_ = false;
     int lastOuterHeight_ = -1;  // pixels, as the last layout saw it

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/datagrid.h"
+#include "ui/rowbuffer.h"
 
 namespace callog::ui {
 

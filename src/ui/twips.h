@@ -1,5 +1,6 @@
 #pragma once
 // Window places are designed in twips: 1440 to the inch, 15 to a device-independent pixel.
+// The windows' string conversions come with it.
 
 #include <QFont>
 #include <QFontDatabase>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QRect>
 #include <QWidget>
+
+#include "platform/qtstrings.h"
 
 namespace callog::ui {
 
@@ -42,14 +45,6 @@ inline void shrinkToFit(QLabel* label) {
     };
     while (!fits() && f.pointSizeF() > 6.5) f.setPointSizeF(f.pointSizeF() - 0.25);
     label->setFont(f);
-}
-
-inline QString qstr(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-inline std::u16string u16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
 }  // namespace callog::ui

@@ -1,0 +1,21 @@
+#pragma once
+// The conversions between the core's UTF-16 strings and QString, for the Qt
+// code of the platform layer and of the windows.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace callog {
+
+inline QString qstr(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+inline std::u16string u16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+}  // namespace callog
