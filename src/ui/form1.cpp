@@ -10,6 +10,7 @@
 #include "logfile/logfile.h"
 #include "platform/services.h"
 #include "state/shared.h"
+#include "ui/buttonkeys.h"
 #include "ui/twips.h"
 #include "ui/viewerhost.h"
 
@@ -65,6 +66,7 @@ void Form1::buildFrame() {
 
     Command1 = new QPushButton(QStringLiteral("Mostra"), Frame1);
     placeTwips(Command1, 3000, 2640, 1335, 495);
+    pressOnReturn(*Command1);
 }
 
 // The bold note beside "Mostra".

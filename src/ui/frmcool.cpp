@@ -14,6 +14,7 @@
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/totals.h"
+#include "ui/buttonkeys.h"
 #include "ui/datagrid.h"
 #include "ui/rowprovider.h"
 #include "ui/twips.h"
@@ -57,6 +58,7 @@ void frmcool::buildPeriodControls() {
     placeTwips(Option2, 1440, 2640, 1335, 255);
     Option3 = new QRadioButton(QStringLiteral("Ultimi           mesi"), this);
     placeTwips(Option3, 3240, 2640, 1575, 255);
+    for (QRadioButton* button : {Option1, Option2, Option3}) pressOnReturn(*button);
 
     txtmesi = new QLineEdit(QStringLiteral("2"), this);
     placeTwips(txtmesi, 3960, 2640, 375, 285);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,64 +118,64 @@ TEST_P(ModelUnderTester, ReportsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelUnderTester,
-    ::testing::Values(
-        TesterCase{"pages to the end", 3 * GridModel::largestPage, [](GridModel& m, Provider&) { fetchAll(m); },
-                   3 * GridModel::largestPage},
-        TesterCase{"an empty table", 0, [](GridModel& m, Provider&) { fetchAll(m); }, 0},
-        TesterCase{"a refresh to fewer rows", 500,
-                   [](GridModel& m, Provider& p) {
-                       fetchAll(m);
-                       p.total = 3;
-                       m.refresh();
-                   },
-                   3},
-        TesterCase{"a refresh to none", 120,
-                   [](GridModel& m, Provider& p) {
-                       p.total = 0;
-                       m.refresh();
-                   },
-                   0},
-        TesterCase{"the loader's rebuild of the columns with rows held", 80,
-                   [](GridModel& m, Provider&) {
-                       for (int k = m.columnCount() - 1; k >= 0; --k) ASSERT_TRUE(m.removeColumnAt(k));
-                       for (const char* caption : {"Utente", "Costo", "Durata", "Ora", "Data"}) {
-                           ASSERT_TRUE(m.insertColumnAt(0));
-                           ASSERT_TRUE(m.setCaption(0, QString::fromLatin1(caption)));
-                       }
-                       ASSERT_TRUE(m.insertColumnAt(m.columnCount()));
-                       m.refresh();
-                   },
-                   GridModel::firstPage},
-        TesterCase{"the record selector moving in and out of the rows", 10,
-                   [](GridModel& m, Provider&) {
-                       for (int row : {2, 9, -1, 10, 1000, 0, -1}) m.setCurrentRow(row);
-                   },
-                   10},
-        TesterCase{"a column removed while a page is read", 120,
-                   [](GridModel& m, Provider& p) {
-                       p.duringRead = [&m] {
-                           if (m.columnCount() > 0) m.removeColumnAt(0);
-                       };
-                       fetchAll(m);
-                       p.duringRead = nullptr;
-                   },
-                   120},
-        TesterCase{"a column added while a page is read", 120,
-                   [](GridModel& m, Provider& p) {
-                       p.duringRead = [&m] { m.insertColumnAt(m.columnCount()); };
-                       m.refresh();
-                       fetchAll(m);
-                       p.duringRead = nullptr;
-                   },
-                   120},
-        TesterCase{"a handler replaced on an empty model", 0,
-                   [](GridModel& m, Provider& p) {
-                       p.total = 7;
-                       m.setReadHandler([&p](RowBuffer& buffer, const std::optional<std::u16string>& start,
-                                             bool prior) { p(buffer, start, prior); });
-                       fetchAll(m);
-                   },
-                   7}));
+    ::testing::Values(TesterCase{"pages to the end", 3 * GridModel::largestPage,
+                                 [](GridModel& m, Provider&) { fetchAll(m); }, 3 * GridModel::largestPage},
+                      TesterCase{"an empty table", 0, [](GridModel& m, Provider&) { fetchAll(m); }, 0},
+                      TesterCase{"a refresh to fewer rows", 500,
+                                 [](GridModel& m, Provider& p) {
+                                     fetchAll(m);
+                                     p.total = 3;
+                                     m.refresh();
+                                 },
+                                 3},
+                      TesterCase{"a refresh to none", 120,
+                                 [](GridModel& m, Provider& p) {
+                                     p.total = 0;
+                                     m.refresh();
+                                 },
+                                 0},
+                      TesterCase{"the loader's rebuild of the columns with rows held", 80,
+                                 [](GridModel& m, Provider&) {
+                                     for (int k = m.columnCount() - 1; k >= 0; --k) ASSERT_TRUE(m.removeColumnAt(k));
+                                     for (const char* caption : {"Utente", "Costo", "Durata", "Ora", "Data"}) {
+                                         ASSERT_TRUE(m.insertColumnAt(0));
+                                         ASSERT_TRUE(m.setCaption(0, QString::fromLatin1(caption)));
+                                     }
+                                     ASSERT_TRUE(m.insertColumnAt(m.columnCount()));
+                                     m.refresh();
+                                 },
+                                 GridModel::firstPage},
+                      TesterCase{"the record selector moving in and out of the rows", 10,
+                                 [](GridModel& m, Provider&) {
+                                     for (int row : {2, 9, -1, 10, 1000, 0, -1}) m.setCurrentRow(row);
+                                 },
+                                 10},
+                      TesterCase{"a column removed while a page is read", 120,
+                                 [](GridModel& m, Provider& p) {
+                                     p.duringRead = [&m] {
+                                         if (m.columnCount() > 0) m.removeColumnAt(0);
+                                     };
+                                     fetchAll(m);
+                                     p.duringRead = nullptr;
+                                 },
+                                 120},
+                      TesterCase{"a column added while a page is read", 120,
+                                 [](GridModel& m, Provider& p) {
+                                     p.duringRead = [&m] { m.insertColumnAt(m.columnCount()); };
+                                     m.refresh();
+                                     fetchAll(m);
+                                     p.duringRead = nullptr;
+                                 },
+                                 120},
+                      TesterCase{"a handler replaced on an empty model", 0,
+                                 [](GridModel& m, Provider& p) {
+                                     p.total = 7;
+                                     m.setReadHandler([&p](RowBuffer& buffer,
+                                                           const std::optional<std::u16string>& start,
+                                                           bool prior) { p(buffer, start, prior); });
+                                     fetchAll(m);
+                                 },
+                                 7}));
 
 // The grid's own model, as the viewer drives it: the loader's column rebuild,
 // a refresh through the row provider, scrolling to the end.
