@@ -1,5 +1,6 @@
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,16 +11,46 @@ namespace callog::platform {
 
 namespace {
 
-// Up to 15 decimal digits and nothing else: an integer below 10^15, which a
-// double holds exactly, so it is the value the general path gives.
+// Up to 15 decimal digits and nothing else.
 std::optional<double> digitsOnly(std::u16string_view text) {
-    if (text.empty() || text.size() > 15) return std::nullopt;
-    std::uint64_t whole = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - u'0');
+    const LeadingDigits digits = leadingDigits(text.data(), text.size());
+    if (digits.count == 0 || digits.count > maxExactDigits || digits.count != text.size()) return std::nullopt;
+    return static_cast<double>(digits.value);
+}
+
+// Whether the number written in `ascii` ("[-]digits[.digits][e[+-]digits]")
+// lies below 1 in magnitude, worked out from where its first significant digit
+// stands, so that it holds for numbers of any length or exponent.
+bool belowOne(std::string_view ascii) {
+    const std::size_t e = std::min(ascii.find('e'), ascii.size());
+    long long integerDigits = 0;  // before the point
+    long long leadingZeros = 0;   // digits before the first significant one
+    bool significant = false;
+    bool point = false;
+    for (const char c : ascii.substr(0, e)) {
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!point) ++integerDigits;
+            if (c != '0') significant = true;
+            if (!significant) ++leadingZeros;
+        }
     }
-    return static_cast<double>(whole);
+    if (!significant) return true;
+    // The exponent, held within a bound beyond the length of any text.
+    constexpr long long bound = 1'000'000'000'000'000;
+    long long exponent = 0;
+    bool negativeExponent = false;
+    for (const char c : ascii.substr(std::min(e + 1, ascii.size()))) {
+        if (c == '-') {
+            negativeExponent = true;
+        } else if (c >= '0' && c <= '9') {
+            exponent = std::min(bound, exponent * 10 + (c - '0'));
+        }
+    }
+    // The first significant digit stands for 10^(order - 1).
+    const long long order = integerDigits - leadingZeros + (negativeExponent ? -exponent : exponent);
+    return order < 1;
 }
 
 }  // namespace
@@ -73,11 +104,9 @@ std::optional<double> parseNumber(std::u16string_view text, NumberFormat format)
     // Digits alone, at most 15 of them: the value is an integer below 10^15, so
     // a double holds it exactly and from_chars would give just this.
     const bool negative = !ascii.empty() && ascii.front() == '-';
-    if (!fraction && ascii.size() - (negative ? 1 : 0) <= 15 && ascii.find('e') == std::string::npos) {
-        std::uint64_t whole = 0;
-        for (std::size_t k = negative ? 1 : 0; k < ascii.size(); ++k)
-            whole = whole * 10 + static_cast<std::uint64_t>(ascii[k] - '0');
-        const double value = static_cast<double>(whole);
+    const std::size_t sign = negative ? 1 : 0;
+    if (!fraction && ascii.size() - sign <= maxExactDigits && ascii.find('e') == std::string::npos) {
+        const double value = static_cast<double>(leadingDigits(ascii.data() + sign, ascii.size() - sign).value);
         return negative ? -value : value;
     }
 
@@ -88,13 +117,8 @@ std::optional<double> parseNumber(std::u16string_view text, NumberFormat format)
     if (ptr != end) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         // Too small to represent is zero; too large is a failure.
-        double probe = 0;
-        std::string mantissa = ascii.substr(0, ascii.find('e'));
-        std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), probe);
-        const auto epos = ascii.find('e');
-        const bool negativeExponent = epos != std::string::npos && ascii.size() > epos + 1 && ascii[epos + 1] == '-';
-        if (probe == 0 || negativeExponent) return ascii.front() == '-' ? -0.0 : 0.0;
-        return std::nullopt;
+        if (!belowOne(ascii)) return std::nullopt;
+        return ascii.front() == '-' ? -0.0 : 0.0;
     }
     if (ec != std::errc()) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;

@@ -68,29 +68,17 @@ void trimSpaces(std::u16string& text) {
 namespace detail {
 
 std::optional<double> plainCost(std::span<const std::byte> text) {
-    auto digits = [&text](std::size_t from, std::size_t& end) {
-        std::uint64_t value = 0;
-        end = from;
-        while (end < text.size() && end - from <= 15) {
-            const auto c = std::to_integer<unsigned char>(text[end]);
-            if (c < '0' || c > '9') break;
-            value = value * 10 + (c - '0');
-            ++end;
-        }
-        return value;
-    };
-    std::size_t end = 0;
-    const std::uint64_t integer = digits(0, end);
-    if (end == 0 || end > 15) return std::nullopt;
-    if (end == text.size()) return static_cast<double>(integer);
-    const auto separator = std::to_integer<unsigned char>(text[end]);
+    const platform::LeadingDigits integer = platform::leadingDigits(text.data(), text.size());
+    if (integer.count == 0 || integer.count > platform::maxExactDigits) return std::nullopt;
+    if (integer.count == text.size()) return static_cast<double>(integer.value);
+    const auto separator = std::to_integer<unsigned char>(text[integer.count]);
     if (separator != '.' && separator != ',') return std::nullopt;
-    const std::size_t from = end + 1;
-    const std::uint64_t fraction = digits(from, end);
-    if (end != text.size() || end - from > 15) return std::nullopt;
+    const std::span<const std::byte> rest = text.subspan(integer.count + 1);
+    const platform::LeadingDigits fraction = platform::leadingDigits(rest.data(), rest.size());
+    if (fraction.count != rest.size() || fraction.count > platform::maxExactDigits) return std::nullopt;
     // As splitValue does it: an empty fraction is "0", one digit long.
-    const std::size_t length = std::max<std::size_t>(end - from, 1);
-    return static_cast<double>(integer) + static_cast<double>(fraction) * negativePowerOfTen(length);
+    const std::size_t length = std::max<std::size_t>(fraction.count, 1);
+    return static_cast<double>(integer.value) + static_cast<double>(fraction.value) * negativePowerOfTen(length);
 }
 
 double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format) {

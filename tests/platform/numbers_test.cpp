@@ -17,6 +17,14 @@ struct ParseCase {
     std::optional<double> value;
 };
 
+const std::u16string nines400(400, u'9');
+const std::u16string minusNines400 = u"-" + nines400;
+const std::u16string nines400Fraction = nines400 + u",5";
+const std::u16string nines320Minus5 = std::u16string(320, u'9') + u"e-5";
+const std::u16string nines320Minus5English = std::u16string(320, u'9') + u".5E-5";
+const std::u16string nines320Minus700 = std::u16string(320, u'9') + u"e-700";
+const std::u16string tinyFraction = u"0," + std::u16string(400, u'0') + u"1";
+
 class ParseNumber : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseNumber, ConvertsOrFails) {
@@ -25,6 +33,9 @@ TEST_P(ParseNumber, ConvertsOrFails) {
     ASSERT_EQ(got.has_value(), c.value.has_value()) << narrow(c.text);
     if (c.value) {
         EXPECT_DOUBLE_EQ(*got, *c.value) << narrow(c.text);
+        if (*c.value == 0) {
+            EXPECT_EQ(std::signbit(*got), std::signbit(*c.value)) << narrow(c.text);
+        }
     }
 }
 
@@ -43,6 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{u"1e", italianFormat, std::nullopt}, ParseCase{u"1,2,3", italianFormat, std::nullopt},
                       ParseCase{u"1e400", italianFormat, std::nullopt},
                       ParseCase{u"-1e400", italianFormat, std::nullopt}, ParseCase{u"1e-400", italianFormat, 0.0},
+                      // Beyond the range of a double without an exponent, or in spite of a negative one.
+                      ParseCase{nines400, italianFormat, std::nullopt},
+                      ParseCase{minusNines400, italianFormat, std::nullopt},
+                      ParseCase{nines400Fraction, italianFormat, std::nullopt},
+                      ParseCase{nines320Minus5, italianFormat, std::nullopt},
+                      ParseCase{nines320Minus5English, englishFormat, std::nullopt},
+                      // Values that only underflow stay a zero of their sign.
+                      ParseCase{tinyFraction, italianFormat, 0.0}, ParseCase{nines320Minus700, italianFormat, 0.0},
+                      ParseCase{u"-1e-400", italianFormat, -0.0},
+                      ParseCase{u"0,1e-99999999999999999999", italianFormat, 0.0},
+                      ParseCase{u"1e99999999999999999999", italianFormat, std::nullopt},
                       ParseCase{std::u16string_view(u"\0"
                                                     "5",
                                                     2),

@@ -103,6 +103,14 @@ const ConversionCase conversionCases[] = {
     {"Letters", u"abc", 0, 0, true, true, u"abc"},
     {"SignOnly", u"-", 0, 0, true, true, u"-"},
     {"TooLarge", u"1e400", 0, 0, true, true, u"1e400"},
+    {"TooManyDigits", std::u16string(400, u'9'), 0, 0, true, true, std::u16string(400, u'9')},
+    {"TooManyDigitsForANegativeExponent", std::u16string(320, u'9') + u"e-5", 0, 0, true, true,
+     std::u16string(320, u'9') + u"e-5"},
+    {"TooManyDigitsBeforeAComma", std::u16string(400, u'9') + u",5", 0, 0, true, true,
+     std::u16string(400, u'9') + u",5"},
+    {"TooManyDigitsBeforeAPoint", std::u16string(400, u'9') + u".5", 0, 0, true, false,
+     std::u16string(400, u'9') + u".5"},
+    {"UnderflowIsZero", u"1e-400", 0, 0, false, false, u"1e-400"},
     {"CodeZeroCharacters", std::u16string(50, u'\0'), 0, 0, true, true, std::u16string(50, u'\0')},
 };
 
