@@ -116,11 +116,15 @@ fs::path resolvePath(std::u16string_view path) {
 
 std::optional<FileNumber> openFile(std::u16string_view path) {
     const fs::path resolved = resolvePath(path);
-    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe or a device at the path must not keep the open
+    // waiting. What was opened is checked on its descriptor, so nothing can be
+    // swapped in between the check and the reads.
+    constexpr int flags = O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(resolved.c_str(), O_RDONLY | flags);
     if (fd < 0 && errno == ENOENT) {
         // Missing: create it empty. O_EXCL keeps a file made meanwhile by someone else.
-        fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+        if (fd < 0 && errno == EEXIST) fd = ::open(resolved.c_str(), O_RDONLY | flags);
     }
     if (fd < 0) return std::nullopt;
     struct stat st {};
@@ -128,6 +132,9 @@ std::optional<FileNumber> openFile(std::u16string_view path) {
         ::close(fd);
         return std::nullopt;
     }
+    // A regular file never blocks; reads go on in the ordinary mode.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     const FileNumber number = nextNumber();
     registry()[number].fd = fd;
     return number;

@@ -22,7 +22,8 @@ using FileNumber = int;
 
 // Opens the file for reading at any offset, creating it empty when it is missing.
 // An existing file is opened read-only. Fails when the file can neither be opened
-// nor created, or when the path names something that is not a regular file.
+// nor created, or when the path names something that is not a regular file
+// (a folder, a named pipe, a device), which it never waits on.
 std::optional<FileNumber> openFile(std::u16string_view path);
 
 struct ReadResult {

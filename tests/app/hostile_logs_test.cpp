@@ -68,6 +68,7 @@ struct HostileCase {
     std::optional<Outcome> recent = std::nullopt;  // mode 3; none: as mode 1
     Step beforeLoad = {};                          // done to the log between the count and the loader
     Step beforeTotals = {};                        // done to the log between the loader and the totals
+    bool pipe = false;                             // a named pipe lies at the log's path at the end
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -77,6 +78,11 @@ Step logOf(LogBuilder log) {
 }
 
 void cutTo(const fs::path& p, std::uintmax_t size) { fs::resize_file(p, size); }
+
+void replacedByPipe(const fs::path& p) {
+    fs::remove(p);
+    testing::makePipe(p);
+}
 
 // The file's bytes in one read (the logs here reach 11 MB); none when it is no file.
 std::optional<std::vector<std::byte>> bytesOf(const fs::path& p) {
@@ -97,6 +103,8 @@ void runCase(const HostileCase& c, std::int16_t mode) {
     c.write(dir.log());
     const bool folder = fs::is_directory(dir.log());
     auto before = bytesOf(dir.log());
+    // A named pipe at the log's path must never keep a reader waiting.
+    const testing::PipeWaitGuard guard(dir.log());
 
     Outcome got;
     got.count = contacollegamenti(path);
@@ -128,6 +136,7 @@ void runCase(const HostileCase& c, std::int16_t mode) {
     EXPECT_EQ(platform::openFileCount(), 0u);
     got.recovered = viewer.closed;
     got.messages = services.messages;
+    EXPECT_EQ(guard.releases(), 0) << "an open waited for a writer of the named pipe";
 
     EXPECT_EQ(got.count, expected.count);
     EXPECT_EQ(got.ended, expected.ended);
@@ -141,6 +150,8 @@ void runCase(const HostileCase& c, std::int16_t mode) {
 
     if (folder) {
         EXPECT_TRUE(fs::is_directory(dir.log())) << "the folder must be left alone";
+    } else if (c.pipe) {
+        EXPECT_TRUE(fs::is_fifo(dir.log())) << "the named pipe must be left alone";
     } else if (got.recovered) {
         EXPECT_FALSE(fs::exists(dir.log()));
         EXPECT_EQ(bytesOf(dir.path() / "Registro.dat.danneggiato"), before) << "the log set aside must be whole";
@@ -285,6 +296,45 @@ const HostileCase hostileCases[] = {
       .cost = 0,
       .messages = {cannotCopy, loaderCannotOpen, durationCannotOpen, costCannotOpen},
       .ended = true}},
+
+    {"NamedPipeAtStart",
+     [](const fs::path& p) { testing::makePipe(p); },
+     {.count = 0,
+      .rows = 0,
+      .loaded = 0,
+      .duration = u"0",
+      .cost = 0,
+      .messages = {cannotCopy, loaderCannotOpen, durationCannotOpen, costCannotOpen},
+      .ended = true},
+     std::nullopt,
+     {},
+     {},
+     true},
+    {"NamedPipeAfterStart",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     // each routine says it cannot open the log; the table keeps its empty start
+     {.count = 2,
+      .rows = 0,
+      .loaded = 0,
+      .duration = u"0",
+      .cost = 0,
+      .messages = {loaderCannotOpen, durationCannotOpen, costCannotOpen}},
+     std::nullopt,
+     replacedByPipe,
+     {},
+     true},
+    {"NamedPipeBetweenLoaderAndTotals",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     {.count = 2,
+      .rows = 5,
+      .loaded = 2,
+      .duration = u"0",
+      .cost = 0,
+      .messages = {durationCannotOpen, costCannotOpen}},
+     std::nullopt,
+     {},
+     replacedByPipe,
+     true},
 
     // The log changes under the viewer.
     {"RemovedBetweenLoaderAndTotals",

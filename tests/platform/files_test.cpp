@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/files.h"
@@ -76,6 +77,38 @@ TEST(OpenFile, FailsOnAFolderOfThatName) {
     fs::create_directory("Registro.dat");
     EXPECT_FALSE(openFile(u"c:Registro.dat"));
     EXPECT_EQ(openFileCount(), 0u);
+}
+
+// What lies at the path is not a regular file: the open fails at once and
+// leaves it as it was.
+TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"named pipe", [](const fs::path& p) { callog::testing::makePipe(p); }, fs::file_type::fifo},
+        {"link to a named pipe",
+         [](const fs::path& p) {
+             callog::testing::makePipe(p.parent_path() / "pipe");
+             fs::create_symlink("pipe", p);
+         },
+         fs::file_type::symlink},
+        {"link to a character device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        c.make(dir.log());
+        const callog::testing::PipeWaitGuard guard(dir.log());
+        EXPECT_FALSE(openFile(u"c:Registro.dat"));
+        EXPECT_EQ(guard.releases(), 0) << "the open waited for a writer";
+        EXPECT_EQ(openFileCount(), 0u);
+        EXPECT_EQ(fs::symlink_status(dir.log()).type(), c.type);
+    }
 }
 
 TEST(OpenFile, NeverWritesAnExistingFile) {

@@ -1,8 +1,12 @@
 #include "support/doubles.h"
 
 #include <atomic>
+#include <cerrno>
 #include <random>
+#include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -80,6 +84,40 @@ bool RecordingViewer::setColumnVisible(int index, bool v) {
     if (index < 0 || index >= columnCount()) return false;
     visible[static_cast<std::size_t>(index)] = v;
     return true;
+}
+
+void makePipe(const std::filesystem::path& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0)
+        throw std::filesystem::filesystem_error("mkfifo", path, std::error_code(errno, std::generic_category()));
+}
+
+PipeWaitGuard::PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds patience)
+    : pipe_(std::move(pipe)), patience_(patience) {
+    watcher_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!done_.wait_for(lock, patience_, [this] { return stop_; })) {
+            ++releases_;
+            struct stat st {};
+            if (::stat(pipe_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    });
+}
+
+PipeWaitGuard::~PipeWaitGuard() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    done_.notify_all();
+    watcher_.join();
+}
+
+int PipeWaitGuard::releases() const {
+    const std::lock_guard lock(mutex_);
+    return releases_;
 }
 
 std::string narrow(std::u16string_view text) {

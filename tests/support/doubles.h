@@ -1,11 +1,16 @@
 #pragma once
 // Test doubles: recorded services with a fixed clock, a temporary working
-// folder for the log, and a recording viewer.
+// folder for the log, a recording viewer, and a guard against opens that wait
+// on a named pipe.
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/services.h"
@@ -89,6 +94,33 @@ public:
 
 private:
     Viewer* previous_;
+};
+
+// Makes a named pipe at `path`.
+void makePipe(const std::filesystem::path& path);
+
+// Keeps a test whose code opens the named pipe at `pipe` from waiting forever
+// for a writer: each time the test has gone on for `patience` without ending,
+// the guard opens the pipe for writing, which lets a waiting open return, and
+// records that it had to. Sound code never waits, so the guard stays idle.
+class PipeWaitGuard {
+public:
+    explicit PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds patience = std::chrono::seconds(5));
+    ~PipeWaitGuard();
+    PipeWaitGuard(const PipeWaitGuard&) = delete;
+    PipeWaitGuard& operator=(const PipeWaitGuard&) = delete;
+
+    // How many times an open had to be let go.
+    int releases() const;
+
+private:
+    std::filesystem::path pipe_;
+    std::chrono::seconds patience_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false;
+    int releases_ = 0;
+    std::thread watcher_;
 };
 
 // A readable form of a UTF-16 text for test failure messages.
