@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -69,6 +70,11 @@ std::map<FileNumber, OpenFile>& registry() {
 }
 
 std::uint64_t epoch = 0;
+
+ReadFaults* readFaults = nullptr;
+
+// Whether the next read from the system may go ahead.
+bool readAllowed() { return readFaults == nullptr || readFaults->allowRead(); }
 
 FileNumber nextNumber() {
     FileNumber n = 1;
@@ -152,6 +158,11 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return Fill::pastEnd;
 
     ++epoch;
+    if (!readAllowed()) {
+        f.buffer.clear();
+        f.bufferAtEnd = false;
+        return Fill::failed;
+    }
     f.buffer.resize(fileBufferSize);
     std::size_t got = 0;
     while (got < fileBufferSize) {
@@ -233,6 +244,8 @@ void closeAllFiles() {
 }
 
 std::uint64_t viewEpoch() { return epoch; }
+
+ReadFaults* installReadFaults(ReadFaults* faults) { return std::exchange(readFaults, faults); }
 
 std::size_t openFileCount() { return registry().size(); }
 

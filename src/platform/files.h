@@ -54,6 +54,19 @@ ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size);
 // read anew or a file closed. A view taken when it read n lasts while it reads n.
 std::uint64_t viewEpoch();
 
+// Asked before every read of a handle's buffer from the system, so that a test
+// can make chosen reads fail as a failing device would. Platform-neutral: every
+// branch of the file layer asks it.
+class ReadFaults {
+public:
+    virtual ~ReadFaults() = default;
+    // False: this read fails as an input/output error.
+    virtual bool allowRead() = 0;
+};
+
+// Installs `faults` (not owned; nullptr: none) and returns the one it replaces.
+ReadFaults* installReadFaults(ReadFaults* faults);
+
 // Closes one file; false when the number is not open.
 bool closeFile(FileNumber file);
 

@@ -61,6 +61,16 @@ struct Outcome {
 
 using Step = std::function<void(const fs::path& log)>;
 
+// A read of the log from the system that fails, as on a failing disk: during
+// one routine, its n-th read of the file's buffer, and with `andAfter` every
+// read of that routine after it.
+enum class Routine { count, loader, duration, cost };
+struct ReadFault {
+    Routine during;
+    int nth = 1;
+    bool andAfter = false;
+};
+
 struct HostileCase {
     std::string name;
     Step write;                                    // the log as the program finds it at start
@@ -69,6 +79,7 @@ struct HostileCase {
     Step beforeLoad = {};                          // done to the log between the count and the loader
     Step beforeTotals = {};                        // done to the log between the loader and the totals
     bool pipe = false;                             // a named pipe lies at the log's path at the end
+    std::optional<ReadFault> fault = std::nullopt;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -105,8 +116,17 @@ void runCase(const HostileCase& c, std::int16_t mode) {
     auto before = bytesOf(dir.log());
     // A named pipe at the log's path must never keep a reader waiting.
     const testing::PipeWaitGuard guard(dir.log());
+    testing::FailingReads reads;
+    auto faultFor = [&](Routine routine) {
+        if (c.fault && c.fault->during == routine) {
+            reads.failFrom(c.fault->nth, c.fault->andAfter);
+        } else {
+            reads.disarm();
+        }
+    };
 
     Outcome got;
+    faultFor(Routine::count);
     got.count = contacollegamenti(path);
     got.ended = services.endCalls != 0;
     EXPECT_EQ(platform::openFileCount(), 0u);
@@ -119,6 +139,7 @@ void runCase(const HostileCase& c, std::int16_t mode) {
         before = bytesOf(dir.log());
     }
 
+    faultFor(Routine::loader);
     leggicollegamenti(mode);
     got.rows = tabella.rowCount();
     got.loaded = numrighe;
@@ -130,10 +151,16 @@ void runCase(const HostileCase& c, std::int16_t mode) {
         before = bytesOf(dir.log());
     }
 
+    faultFor(Routine::duration);
     got.duration = duratatotale(path, mode);
     EXPECT_EQ(platform::openFileCount(), 0u);
+    faultFor(Routine::cost);
     got.cost = costototale(path, mode);
     EXPECT_EQ(platform::openFileCount(), 0u);
+    reads.disarm();
+    if (c.fault) {
+        EXPECT_GT(reads.failed, 0) << "the routine made fewer reads than the case fails";
+    }
     got.recovered = viewer.closed;
     got.messages = services.messages;
     EXPECT_EQ(guard.releases(), 0) << "an open waited for a writer of the named pipe";
@@ -179,6 +206,20 @@ Step alternatingYears(int n, std::optional<std::int16_t> header = std::nullopt) 
         log.write(p);
     };
 }
+
+// n entries of this year, each of one second and cost 1: a log of several
+// buffers of the file layer.
+Step entriesOfOneSecond(int n) {
+    return [=](const fs::path& p) {
+        const SlotBytes slot = fixture::encodeSlot(entry(thisYear, 1, u"1"));
+        LogBuilder log;
+        for (int i = 0; i < n; ++i) log.addSlot(slot);
+        log.write(p);
+    };
+}
+
+// Logs of 2000 entries span three buffers of the file layer.
+static_assert(2001 * slotSize > 2 * platform::fileBufferSize);
 
 // The slot with its `ora` tag replaced by `tag`.
 SlotBytes withTag(std::uint16_t tag, SlotBytes slot) {
@@ -335,6 +376,77 @@ const HostileCase hostileCases[] = {
      {},
      replacedByPipe,
      true},
+
+    // Reads that fail half way: the routine leaves out what it could not read
+    // and goes on; no message, and no recovery, comes of it.
+    {"CountReadFails",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     // a count of 0: only the loader's slot past the count is read
+     {.count = 0, .rows = 3, .loaded = 1, .duration = u"0:0:0", .cost = 0},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::count}},
+    {"LoadersFirstReadFails",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     // the first entry is left out of the table, the next read gives the second
+     {.count = 2, .rows = 5, .loaded = 1, .duration = u"0:0:30", .cost = 3},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::loader}},
+    {"EveryReadOfTheLoaderFails",
+     logOf(LogBuilder().add(entry(thisYear, 10, u"1")).add(entry(thisYear, 20, u"2"))),
+     {.count = 2, .rows = 5, .loaded = 0, .duration = u"0:0:30", .cost = 3},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::loader, 1, true}},
+    {"LoadersReadFailsHalfWay",
+     entriesOfOneSecond(2000),
+     // the entry at the start of the failed buffer is left out of the table only
+     {.count = 2000, .rows = 2003, .loaded = 1999, .duration = u"0:33:20", .cost = 2000},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::loader, 2}},
+    {"DurationsReadFailsHalfWay",
+     entriesOfOneSecond(2000),
+     {.count = 2000, .rows = 2003, .loaded = 2000, .duration = u"0:33:19", .cost = 2000},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::duration, 2}},
+    {"EveryReadOfTheDurationFails",
+     entriesOfOneSecond(2000),
+     {.count = 2000, .rows = 2003, .loaded = 2000, .duration = u"0:0:0", .cost = 2000},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::duration, 1, true}},
+    {"CostsReadFailsHalfWay",
+     entriesOfOneSecond(2000),
+     {.count = 2000, .rows = 2003, .loaded = 2000, .duration = u"0:33:20", .cost = 1999},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::cost, 2}},
+    {"EveryReadOfTheCostFails",
+     entriesOfOneSecond(2000),
+     // a read error is no damage: the log stays where it is
+     {.count = 2000, .rows = 2003, .loaded = 2000, .duration = u"0:33:20", .cost = 0},
+     std::nullopt,
+     {},
+     {},
+     false,
+     ReadFault{Routine::cost, 1, true}},
 
     // The log changes under the viewer.
     {"RemovedBetweenLoaderAndTotals",

@@ -218,6 +218,54 @@ TEST(ViewAt, ShowsWhatReadAtReadsWithoutTheZeros) {
     }
 }
 
+// A read from the system that fails, at the start of a file, inside a buffer
+// already read and past it: readAt and viewAt report it, drop what the buffer
+// held, and the read after it gives the file's bytes again.
+TEST(ReadFaults, AFailedReadIsReportedAndTheNextReadsAgain) {
+    struct Case {
+        const char* name;
+        std::uint64_t first;   // read before the failure (none: past the end of the file)
+        std::uint64_t failed;  // the offset whose read fails
+    };
+    const Case cases[] = {
+        {"first read", 800'000, 0},
+        {"next buffer", 0, 262'200},
+        {"back to the start", 300'000, 100},
+        {"at the very end", 0, 699'800},
+    };
+    std::vector<std::byte> data(700'000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::byte(i * 7 % 251);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        fixture::writeBytes(dir.log(), data);
+        callog::testing::FailingReads reads;
+        const auto f = openFile(u"c:Registro.dat");
+        ASSERT_TRUE(f);
+        std::array<std::byte, 340> slot{};
+        for (const bool viewed : {false, true}) {
+            SCOPED_TRACE(viewed ? "viewAt" : "readAt");
+            ASSERT_TRUE(readAt(*f, c.first, slot).ok);
+            reads.failFrom(1);
+            const std::uint64_t epoch = viewEpoch();
+            if (viewed) {
+                EXPECT_FALSE(viewAt(*f, c.failed, slot.size()).ok);
+            } else {
+                EXPECT_FALSE(readAt(*f, c.failed, slot).ok);
+            }
+            EXPECT_NE(viewEpoch(), epoch) << "a view from before the failure must end";
+            EXPECT_EQ(reads.failed, viewed ? 2 : 1) << "one read of the system, failed";
+
+            const auto again = readAt(*f, c.failed, slot);
+            ASSERT_TRUE(again.ok);
+            ASSERT_EQ(again.filled, std::min<std::size_t>(340, data.size() - c.failed));
+            for (std::size_t i = 0; i < again.filled; ++i) ASSERT_EQ(slot[i], data[c.failed + i]) << i;
+        }
+        EXPECT_EQ(openFileCount(), 1u);
+        EXPECT_TRUE(closeFile(*f));
+    }
+}
+
 TEST(ViewAt, FailsOnAClosedNumber) {
     TempFolder dir;
     const auto f = openFile(u"c:Registro.dat");

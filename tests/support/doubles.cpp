@@ -86,6 +86,22 @@ bool RecordingViewer::setColumnVisible(int index, bool v) {
     return true;
 }
 
+FailingReads::FailingReads() : previous_(platform::installReadFaults(this)) {}
+FailingReads::~FailingReads() { platform::installReadFaults(previous_); }
+
+void FailingReads::failFrom(int n, bool andAfter) {
+    reads_ = 0;
+    first_ = n;
+    andAfter_ = andAfter;
+}
+
+bool FailingReads::allowRead() {
+    ++reads_;
+    const bool fails = first_ > 0 && (reads_ == first_ || (andAfter_ && reads_ > first_));
+    if (fails) ++failed;
+    return !fails;
+}
+
 void makePipe(const std::filesystem::path& path) {
     if (::mkfifo(path.c_str(), 0644) != 0)
         throw std::filesystem::filesystem_error("mkfifo", path, std::error_code(errno, std::generic_category()));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/services.h"
 #include "state/viewer.h"
 
@@ -94,6 +95,31 @@ public:
 
 private:
     Viewer* previous_;
+};
+
+// Makes reads of files from the system fail as a failing device would. Installed
+// for its lifetime; fails nothing until armed.
+class FailingReads : public platform::ReadFaults {
+public:
+    FailingReads();
+    ~FailingReads() override;
+    FailingReads(const FailingReads&) = delete;
+    FailingReads& operator=(const FailingReads&) = delete;
+
+    // Counting from now, the n-th read fails (1: the next one), and with
+    // `andAfter` every read after it as well.
+    void failFrom(int n, bool andAfter = false);
+    // No read fails from now on.
+    void disarm() { failFrom(0); }
+    bool allowRead() override;
+
+    int failed = 0;  // reads made to fail, over the object's life
+
+private:
+    int reads_ = 0;
+    int first_ = 0;  // 0: none
+    bool andAfter_ = false;
+    platform::ReadFaults* previous_;
 };
 
 // Makes a named pipe at `path`.
