@@ -26,6 +26,8 @@ packages=(
   appstream
   shared-mime-info
   man-db
+  # The time zone database, for the tests of the clock in real zones.
+  tzdata
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace callog::platform {
 namespace {
@@ -13,6 +14,12 @@ struct DayCache {
 };
 
 DayCache cache;
+
+TimeSource timeSource = nullptr;
+
+std::time_t now() {
+    return timeSource != nullptr ? std::chrono::system_clock::to_time_t(timeSource()) : std::time(nullptr);
+}
 
 // Works out the date of `now` and the bounds of its local day. Kept out of
 // systemToday, so that the common case is a read of the clock and two tests.
@@ -42,9 +49,14 @@ DayCache cache;
 }  // namespace
 
 CivilDate systemToday() {
-    const std::time_t now = std::time(nullptr);
-    if (now >= cache.start && now < cache.end) return cache.date;
-    return dateOf(now);
+    const std::time_t at = now();
+    if (at >= cache.start && at < cache.end) return cache.date;
+    return dateOf(at);
+}
+
+TimeSource installTimeSource(TimeSource source) {
+    cache = {};
+    return std::exchange(timeSource, source);
 }
 
 }  // namespace callog::platform

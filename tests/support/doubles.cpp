@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -100,6 +102,40 @@ bool FailingReads::allowRead() {
     const bool fails = first_ > 0 && (reads_ == first_ || (andAfter_ && reads_ > first_));
     if (fails) ++failed;
     return !fails;
+}
+
+namespace {
+
+std::chrono::system_clock::time_point fakeInstant;
+
+std::chrono::system_clock::time_point readFakeInstant() { return fakeInstant; }
+
+}  // namespace
+
+FakeInstant::FakeInstant(std::chrono::system_clock::time_point at) {
+    fakeInstant = at;
+    previous_ = platform::installTimeSource(&readFakeInstant);
+}
+
+FakeInstant::~FakeInstant() { platform::installTimeSource(previous_); }
+
+void FakeInstant::set(std::chrono::system_clock::time_point at) { fakeInstant = at; }
+
+LocalTimeZone::LocalTimeZone(const char* zone) {
+    if (const char* tz = std::getenv("TZ")) previous_ = tz;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    platform::installTimeSource(platform::installTimeSource(nullptr));  // forgets the day worked out last
+}
+
+LocalTimeZone::~LocalTimeZone() {
+    if (previous_) {
+        ::setenv("TZ", previous_->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    platform::installTimeSource(platform::installTimeSource(nullptr));
 }
 
 void makePipe(const std::filesystem::path& path) {

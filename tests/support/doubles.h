@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "state/viewer.h"
@@ -120,6 +122,35 @@ private:
     int first_ = 0;  // 0: none
     bool andAfter_ = false;
     platform::ReadFaults* previous_;
+};
+
+// Puts the real clock path on a fake instant for its lifetime: systemToday
+// (and so the application's today's date) reads `at` instead of the system clock.
+class FakeInstant {
+public:
+    explicit FakeInstant(std::chrono::system_clock::time_point at);
+    ~FakeInstant();
+    FakeInstant(const FakeInstant&) = delete;
+    FakeInstant& operator=(const FakeInstant&) = delete;
+
+    // Moves the instant; the clock path is not told.
+    void set(std::chrono::system_clock::time_point at);
+
+private:
+    platform::TimeSource previous_;
+};
+
+// Makes `zone` (a name of the time zone database) the local time zone for its
+// lifetime, as the TZ variable does.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* zone);
+    ~LocalTimeZone();
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 // Makes a named pipe at `path`.

@@ -1,0 +1,120 @@
+// Today's date from the real clock path, on fake instants in real time zones:
+// around local midnight, across the changes to and from summer time, at the
+// end of a month and of a year, read alone and through the day it keeps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "support/doubles.h"
+
+namespace callog::platform {
+
+void PrintTo(const CivilDate& d, std::ostream* os) { *os << d.year << '-' << d.month << '-' << d.day; }
+
+namespace {
+
+using namespace std::chrono;
+using callog::testing::FakeInstant;
+using callog::testing::LocalTimeZone;
+
+constexpr sys_seconds utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{hh} + minutes{mm} + seconds{ss};
+}
+
+struct Instant {
+    const char* what;
+    sys_seconds at;
+    CivilDate today;
+};
+
+struct Zone {
+    const char* name;
+    std::vector<Instant> instants;  // in the order of time
+};
+
+const Zone zones[] = {
+    {"Europe/Rome",
+     {
+         {"a second before midnight (winter time)", utc(2000, 3, 14, 22, 59, 59), {2000, 3, 14}},
+         {"midnight", utc(2000, 3, 14, 23, 0, 0), {2000, 3, 15}},
+         {"a second after midnight", utc(2000, 3, 14, 23, 0, 1), {2000, 3, 15}},
+         {"a second before midnight (summer time)", utc(2000, 7, 9, 21, 59, 59), {2000, 7, 9}},
+         {"a second after midnight (summer time)", utc(2000, 7, 9, 22, 0, 1), {2000, 7, 10}},
+         {"the last second of the last day of a year", utc(2000, 12, 31, 22, 59, 59), {2000, 12, 31}},
+         {"the new year", utc(2000, 12, 31, 23, 0, 0), {2001, 1, 1}},
+         {"the last second of a February", utc(2023, 2, 28, 22, 59, 59), {2023, 2, 28}},
+         {"the first of March", utc(2023, 2, 28, 23, 0, 0), {2023, 3, 1}},
+         {"the last second of April", utc(2023, 4, 30, 21, 59, 59), {2023, 4, 30}},
+         {"the first of May", utc(2023, 4, 30, 22, 0, 0), {2023, 5, 1}},
+         {"the last second of a leap day", utc(2024, 2, 29, 22, 59, 59), {2024, 2, 29}},
+         {"the day after a leap day", utc(2024, 2, 29, 23, 0, 0), {2024, 3, 1}},
+         // Summer time starts: 02:00 is 03:00, the day has 23 hours.
+         {"the day before summer time ends", utc(2024, 3, 30, 22, 59, 59), {2024, 3, 30}},
+         {"the 23-hour day begins", utc(2024, 3, 30, 23, 0, 0), {2024, 3, 31}},
+         {"a second before the clocks go forward", utc(2024, 3, 31, 0, 59, 59), {2024, 3, 31}},
+         {"the clocks went forward", utc(2024, 3, 31, 1, 0, 0), {2024, 3, 31}},
+         {"the last second of the 23-hour day and of March", utc(2024, 3, 31, 21, 59, 59), {2024, 3, 31}},
+         {"the first of April", utc(2024, 3, 31, 22, 0, 0), {2024, 4, 1}},
+         // Summer time ends: 03:00 is 02:00 again, the day has 25 hours.
+         {"the day before the 25-hour day", utc(2024, 10, 26, 21, 59, 59), {2024, 10, 26}},
+         {"the 25-hour day begins", utc(2024, 10, 26, 22, 0, 0), {2024, 10, 27}},
+         {"a second before the clocks go back", utc(2024, 10, 27, 0, 59, 59), {2024, 10, 27}},
+         {"02:00 for the second time", utc(2024, 10, 27, 1, 0, 0), {2024, 10, 27}},
+         {"the last second of the 25-hour day", utc(2024, 10, 27, 22, 59, 59), {2024, 10, 27}},
+         {"the day after the 25-hour day", utc(2024, 10, 27, 23, 0, 0), {2024, 10, 28}},
+     }},
+    // Summer time that starts at midnight, so that the day begins at 01:00,
+    // and ends at midnight, so that the last hour of a day comes twice.
+    {"America/Sao_Paulo",
+     {
+         {"a second before the missing midnight", utc(2018, 11, 4, 2, 59, 59), {2018, 11, 3}},
+         {"the day begins at 01:00", utc(2018, 11, 4, 3, 0, 0), {2018, 11, 4}},
+         {"the day before summer time ends", utc(2019, 2, 17, 1, 59, 59), {2019, 2, 16}},
+         {"23:00 for the second time", utc(2019, 2, 17, 2, 0, 0), {2019, 2, 16}},
+         {"the last second of the 25-hour day", utc(2019, 2, 17, 2, 59, 59), {2019, 2, 16}},
+         {"the day after", utc(2019, 2, 17, 3, 0, 0), {2019, 2, 17}},
+     }},
+};
+
+void PrintTo(const Zone& z, std::ostream* os) { *os << z.name; }
+
+class SystemToday : public ::testing::TestWithParam<Zone> {};
+
+TEST_P(SystemToday, GivesTheLocalDateOfEachInstantReadAlone) {
+    const LocalTimeZone zone(GetParam().name);
+    for (const Instant& i : GetParam().instants) {
+        const FakeInstant now(i.at);
+        EXPECT_EQ(systemToday(), i.today) << i.what;
+        EXPECT_EQ(systemToday(), i.today) << i.what << ", read again";
+    }
+}
+
+// The day kept from one reading must not give its date to an instant of
+// another day, whichever way the clock moves.
+TEST_P(SystemToday, KeepsTheRightDayAsTheClockMovesOnAndBack) {
+    const LocalTimeZone zone(GetParam().name);
+    const std::vector<Instant>& instants = GetParam().instants;
+    FakeInstant now(instants.front().at);
+    for (const Instant& i : instants) {
+        now.set(i.at);
+        EXPECT_EQ(systemToday(), i.today) << i.what << ", forward";
+    }
+    for (auto i = instants.rbegin(); i != instants.rend(); ++i) {
+        now.set(i->at);
+        EXPECT_EQ(systemToday(), i->today) << i->what << ", back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, SystemToday, ::testing::ValuesIn(zones), [](const ::testing::TestParamInfo<Zone>& zone) {
+    std::string name = zone.param.name;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+});
+
+}  // namespace
+}  // namespace callog::platform
