@@ -23,7 +23,9 @@ void QtServices::messageBox(std::u16string_view text, std::u16string_view title)
 CivilDate QtServices::today() { return systemToday(); }
 
 NumberFormat QtServices::numberFormat() {
-    const QLocale locale = QLocale::system();
+    // The default locale: the system's, unless the program sets another, and
+    // the one the grid writes its cells in.
+    const QLocale locale;
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     NumberFormat format;

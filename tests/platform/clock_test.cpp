@@ -109,12 +109,13 @@ TEST_P(SystemToday, KeepsTheRightDayAsTheClockMovesOnAndBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, SystemToday, ::testing::ValuesIn(zones), [](const ::testing::TestParamInfo<Zone>& zone) {
-    std::string name = zone.param.name;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Zones, SystemToday, ::testing::ValuesIn(zones),
+                         [](const ::testing::TestParamInfo<Zone>& zone) {
+                             std::string name = zone.param.name;
+                             for (char& c : name)
+                                 if (c == '/') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace callog::platform
