@@ -106,6 +106,7 @@ std::optional<std::vector<std::byte>> bytesOf(const fs::path& p) {
 }
 
 void runCase(const HostileCase& c, std::int16_t mode) {
+    if (c.pipe && !testing::pipesAtPaths) GTEST_SKIP() << "no named pipes at file paths here";
     const Outcome& expected = mode == 1 || !c.recent ? c.all : *c.recent;
     testing::TempFolder dir;
     testing::RecordingServices services;

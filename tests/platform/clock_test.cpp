@@ -85,6 +85,7 @@ void PrintTo(const Zone& z, std::ostream* os) { *os << z.name; }
 class SystemToday : public ::testing::TestWithParam<Zone> {};
 
 TEST_P(SystemToday, GivesTheLocalDateOfEachInstantReadAlone) {
+    if (!callog::testing::zonesByName) GTEST_SKIP() << "time zones cannot be set by name here";
     const LocalTimeZone zone(GetParam().name);
     for (const Instant& i : GetParam().instants) {
         const FakeInstant now(i.at);
@@ -96,6 +97,7 @@ TEST_P(SystemToday, GivesTheLocalDateOfEachInstantReadAlone) {
 // The day kept from one reading must not give its date to an instant of
 // another day, whichever way the clock moves.
 TEST_P(SystemToday, KeepsTheRightDayAsTheClockMovesOnAndBack) {
+    if (!callog::testing::zonesByName) GTEST_SKIP() << "time zones cannot be set by name here";
     const LocalTimeZone zone(GetParam().name);
     const std::vector<Instant>& instants = GetParam().instants;
     FakeInstant now(instants.front().at);

@@ -86,9 +86,10 @@ TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
         const char* name;
         std::function<void(const fs::path&)> make;
         fs::file_type type;
+        bool posix = true;  // only where named pipes, devices and links lie at paths
     };
     const Case cases[] = {
-        {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory, false},
         {"named pipe", [](const fs::path& p) { callog::testing::makePipe(p); }, fs::file_type::fifo},
         {"link to a named pipe",
          [](const fs::path& p) {
@@ -101,6 +102,7 @@ TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.posix && !callog::testing::pipesAtPaths) continue;
         TempFolder dir;
         c.make(dir.log());
         const callog::testing::PipeWaitGuard guard(dir.log());

@@ -121,6 +121,7 @@ FakeInstant::~FakeInstant() { platform::installTimeSource(previous_); }
 
 void FakeInstant::set(std::chrono::system_clock::time_point at) { fakeInstant = at; }
 
+#ifndef _WIN32
 LocalTimeZone::LocalTimeZone(const char* zone) {
     if (const char* tz = std::getenv("TZ")) previous_ = tz;
     ::setenv("TZ", zone, 1);
@@ -137,11 +138,40 @@ LocalTimeZone::~LocalTimeZone() {
     ::tzset();
     platform::installTimeSource(platform::installTimeSource(nullptr));
 }
+#else
+LocalTimeZone::LocalTimeZone(const char*) {}
+LocalTimeZone::~LocalTimeZone() = default;
+#endif
 
+#ifndef _WIN32
 void makePipe(const std::filesystem::path& path) {
     if (::mkfifo(path.c_str(), 0644) != 0)
         throw std::filesystem::filesystem_error("mkfifo", path, std::error_code(errno, std::generic_category()));
 }
+
+namespace {
+
+// Lets an open that waits for a writer of the pipe return.
+void releasePipeReaders(const std::filesystem::path& pipe) {
+    struct stat st {};
+    if (::stat(pipe.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+#else
+void makePipe(const std::filesystem::path& path) {
+    throw std::filesystem::filesystem_error("no named pipes at file paths", path,
+                                            std::make_error_code(std::errc::not_supported));
+}
+
+namespace {
+
+void releasePipeReaders(const std::filesystem::path&) {}
+
+}  // namespace
+#endif
 
 PipeWaitGuard::PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds patience)
     : pipe_(std::move(pipe)), patience_(patience) {
@@ -149,11 +179,7 @@ PipeWaitGuard::PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds pa
         std::unique_lock lock(mutex_);
         while (!done_.wait_for(lock, patience_, [this] { return stop_; })) {
             ++releases_;
-            struct stat st {};
-            if (::stat(pipe_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-                const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) ::close(fd);
-            }
+            releasePipeReaders(pipe_);
         }
     });
 }

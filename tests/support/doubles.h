@@ -140,6 +140,14 @@ private:
     platform::TimeSource previous_;
 };
 
+// Whether LocalTimeZone can set a zone by its name (not on Windows, whose C
+// library does not read the time zone database).
+#ifdef _WIN32
+inline constexpr bool zonesByName = false;
+#else
+inline constexpr bool zonesByName = true;
+#endif
+
 // Makes `zone` (a name of the time zone database) the local time zone for its
 // lifetime, as the TZ variable does.
 class LocalTimeZone {
@@ -152,6 +160,13 @@ public:
 private:
     std::optional<std::string> previous_;
 };
+
+// Whether named pipes can lie at paths of the file system (not on Windows).
+#ifdef _WIN32
+inline constexpr bool pipesAtPaths = false;
+#else
+inline constexpr bool pipesAtPaths = true;
+#endif
 
 // Makes a named pipe at `path`.
 void makePipe(const std::filesystem::path& path);

@@ -8,7 +8,9 @@
 
 #include <QTableView>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "platform/qtservices.h"
 #include "windows_fixture.h"
@@ -47,6 +49,7 @@ protected:
 
 // A viewer left open across midnight: the next period change takes the new day.
 TEST_F(SystemServicesTest, APeriodChangeAfterMidnightUsesTheNewDay) {
+    if (!callog::testing::zonesByName) GTEST_SKIP() << "time zones cannot be set by name here";
     now.set(utc(1999, 12, 31, 22, 59, 59));  // 31 December 1999, 23:59:59 in Rome
     fixture::LogBuilder log;
     log.add(fixture::entry(fixture::oleDate(1999, 12, 20, 9), 10, u"1"))
@@ -125,16 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"it_IT", QLocale("it_IT"), {u',', u'.'}, "1,5", "1.000", "1.5", 14},
         LocaleCase{"en_US", QLocale("en_US"), {u'.', u','}, "1.5", "1,000", "1,5", 14},
         LocaleCase{"C", QLocale::c(), {u'.', u','}, "1.5", "1,000", "1,5", 14},
-        LocaleCase{"de_CH", QLocale("de_CH"), {u'.', u'\u2019'}, "1.5", QStringLiteral("1\u2019000"), "1,5",
-                   std::nullopt},
-        LocaleCase{"fr_FR", QLocale("fr_FR"), {u',', u'\u202f'}, "1,5", QStringLiteral("1\u202f000"), "1.5",
-                   std::nullopt}),
+        LocaleCase{
+            "de_CH", QLocale("de_CH"), {u'.', u'\u2019'}, "1.5", QStringLiteral("1\u2019000"), "1,5", std::nullopt},
+        LocaleCase{
+            "fr_FR", QLocale("fr_FR"), {u',', u'\u202f'}, "1,5", QStringLiteral("1\u202f000"), "1.5", std::nullopt}),
     [](const ::testing::TestParamInfo<LocaleCase>& locale) { return std::string(locale.param.name); });
 
 // Between two period changes a named pipe takes the log's place: each routine
 // says that it cannot open the log, without waiting for a writer, and the
 // viewer goes on once the log is back.
 TEST_F(SystemServicesTest, ANamedPipeInPlaceOfTheLogBetweenTwoPeriodChanges) {
+    if (!callog::testing::pipesAtPaths) GTEST_SKIP() << "no named pipes at file paths here";
     start(threeEntries());
     clickMostra();
     std::filesystem::rename(dir.log(), dir.path() / "saved");
@@ -157,6 +161,7 @@ TEST_F(SystemServicesTest, ANamedPipeInPlaceOfTheLogBetweenTwoPeriodChanges) {
 // The real end: the message, then the end of the program inside the start
 // window's load, before any window. A start that waits on the pipe is ended by
 // the alarm instead, and fails.
+#ifndef _WIN32
 class EndingServices final : public RecordingServices {
 public:
     void messageBox(std::u16string_view text, std::u16string_view) override {
@@ -182,6 +187,7 @@ TEST(SystemServicesDeathTest, ANamedPipeAtStartEndsTheProgramWithTheMessage) {
         "^(QStandardPaths:[^\n]*\n)?message: Copiare il file Registro.dat, nella radice del disco C:\n$");
     EXPECT_TRUE(std::filesystem::is_fifo(dir.log()));
 }
+#endif
 
 }  // namespace
 }  // namespace callog::ui::testing
