@@ -70,7 +70,7 @@ constexpr double minSeconds = 0.2;
 constexpr double periodChangeBudget = 4.0;  // x baseline
 constexpr double openViewerBudget = 3.0;    // x period change in mode 1
 
-const std::u16string registro(logPath);
+const std::u16string registro(logPath());
 
 fs::path logsRoot;
 

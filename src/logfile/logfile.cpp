@@ -7,7 +7,9 @@
 
 namespace callog {
 
-std::optional<platform::FileNumber> openLog(std::u16string_view path) { return platform::openFile(path); }
+std::optional<platform::FileNumber> openLog(std::u16string_view path) {
+    return platform::openFile(path, platform::logCreatedWhenMissing());
+}
 
 namespace {
 

@@ -9,13 +9,16 @@
 
 #include "logfile/collegamento.h"
 #include "platform/files.h"
+#include "platform/logpath.h"
 
 namespace callog {
 
-// The log's fixed path.
-inline constexpr std::u16string_view logPath = u"c:Registro.dat";
+// The path of the log in use (the fixed "c:Registro.dat" unless the command
+// line named another file).
+using platform::logPath;
 
-// Opens the log for access by slots, creating it empty when it is missing.
+// Opens the log for access by slots, creating it empty when it is missing
+// and platform::logCreatedWhenMissing() allows it.
 std::optional<platform::FileNumber> openLog(std::u16string_view path);
 
 enum class SlotRead {

@@ -92,10 +92,11 @@ fs::path resolvePath(std::u16string_view path) {
     return fs::path(std::u16string(path));
 #else
     std::u16string_view rest = path;
-    if (rest.size() >= 2 && rest[1] == u':' &&
-        ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'))) {
-        rest.remove_prefix(2);
+    if (rest.size() < 2 || rest[1] != u':' ||
+        !((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'))) {
+        return fs::path(toUtf8(path));
     }
+    rest.remove_prefix(2);
     std::string name = toUtf8(rest);
     std::replace(name.begin(), name.end(), '\\', '/');
     while (!name.empty() && name.front() == '/') name.erase(name.begin());
@@ -120,14 +121,14 @@ fs::path resolvePath(std::u16string_view path) {
 #endif
 }
 
-std::optional<FileNumber> openFile(std::u16string_view path) {
+std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
     const fs::path resolved = resolvePath(path);
     // O_NONBLOCK: a named pipe or a device at the path must not keep the open
     // waiting. What was opened is checked on its descriptor, so nothing can be
     // swapped in between the check and the reads.
     constexpr int flags = O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(resolved.c_str(), O_RDONLY | flags);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && createMissing) {
         // Missing: create it empty. O_EXCL keeps a file made meanwhile by someone else.
         fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
         if (fd < 0 && errno == EEXIST) fd = ::open(resolved.c_str(), O_RDONLY | flags);

@@ -15,16 +15,18 @@ namespace callog::platform {
 // as it is. Elsewhere the drive is dropped and `name` (backslashes read as
 // separators, a leading one ignored) is taken in the current working folder;
 // where no entry of exactly that name exists but exactly one entry of that
-// folder matches it ignoring ASCII case, that entry is used.
+// folder matches it ignoring ASCII case, that entry is used. A text without
+// a drive letter is a path of this system and is used as it is.
 std::filesystem::path resolvePath(std::u16string_view path);
 
 using FileNumber = int;
 
-// Opens the file for reading at any offset, creating it empty when it is missing.
-// An existing file is opened read-only. Fails when the file can neither be opened
+// Opens the file for reading at any offset, creating it empty when it is missing
+// (unless `createMissing` is false: a missing file is then a failure). An
+// existing file is opened read-only. Fails when the file can neither be opened
 // nor created, or when the path names something that is not a regular file
 // (a folder, a named pipe, a device), which it never waits on.
-std::optional<FileNumber> openFile(std::u16string_view path);
+std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing = true);
 
 struct ReadResult {
     bool ok = false;         // false: an input/output error or an unknown number

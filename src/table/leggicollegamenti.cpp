@@ -63,11 +63,10 @@ void leggicollegamenti(std::int16_t mode) {
     v.clearGridSelection();
 
     codiceerrore = 0;
-    const std::optional<platform::FileNumber> file = openLog(logPath);
+    const std::optional<platform::FileNumber> file = openLog(logPath());
     if (!step(file.has_value(), errors::pathNotFound)) {
         codiceerrore = 0;
-        platform::services().messageBox(std::u16string(u"impossibile aprire il file: ") + std::u16string(logPath),
-                                        u"Attenzione");
+        platform::services().messageBox(u"impossibile aprire il file: " + logPath(), u"Attenzione");
         return;
     }
 

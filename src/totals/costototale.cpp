@@ -8,6 +8,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/logpath.h"
 #include "platform/services.h"
 #include "state/viewer.h"
 #include "totals/conversion.h"
@@ -16,14 +17,6 @@
 
 namespace callog {
 namespace {
-
-// The folder the log lies in, as an absolute path.
-std::u16string logFolder() {
-    const std::filesystem::path resolved = platform::resolvePath(logPath);
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(resolved, ec);
-    return (ec ? resolved : absolute).parent_path().u16string();
-}
 
 std::span<const std::byte> withoutSurroundingSpaces(std::span<const std::byte> bytes) {
     std::size_t first = 0;
@@ -52,10 +45,10 @@ void recuperoregistro() {
     platform::closeAllFiles();
     // The log is moved aside, not deleted: its path is free again and the
     // user's data survive for a look or a repair.
-    if (!platform::setAsideDamaged(logPath)) {
+    if (!platform::setAsideDamaged(logPath())) {
         codiceerrore = errors::fileNotFound;
-        platform::services().messageBox(u"Ipossibile rimuovere il file di registro delle chiamate: " + logFolder() +
-                                            u"/" + std::u16string(logPath) +
+        platform::services().messageBox(u"Ipossibile rimuovere il file di registro delle chiamate: " +
+                                            platform::logFolderText() + u"/" + platform::logNameText() +
                                             u". Controllare il percorso e rimuovere manualmente il file",
                                         u"Attenzione!");
     }

@@ -117,7 +117,7 @@ void Form1::setFocusOrder() {
 }
 
 void Form1::Form_Load() {
-    numcollegamenti = contacollegamenti(std::u16string(logPath));
+    numcollegamenti = contacollegamenti(logPath());
     if (numcollegamenti < 0) numcollegamenti = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "logfile/logfile.h"
+#include "platform/logpath.h"
 #include "platform/numbers.h"
 #include "platform/services.h"
 #include "state/shared.h"
@@ -22,8 +23,6 @@
 namespace callog::ui {
 namespace {
 
-const std::u16string registro(logPath);
-
 // The box's palette with the window's color as its background.
 QPalette onWindowColor(const QLineEdit& box) {
     QPalette palette = box.palette();
@@ -36,8 +35,9 @@ QPalette onWindowColor(const QLineEdit& box) {
 frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // No title text. An empty title would make Qt show the program's name, so
-    // the title is a single blank.
-    setWindowTitle(QStringLiteral(" "));
+    // the title is a single blank. A log named on the command line gives its
+    // file name.
+    setWindowTitle(platform::logFileGiven() ? QString::fromStdU16String(platform::logNameText()) : QStringLiteral(" "));
     resize(toPixels(7830), toPixels(3480));
     setFont(windowFont());
 
@@ -189,10 +189,10 @@ void frmcool::loadAndTotal(std::int16_t filtro) {
 
 void frmcool::aggiornabarra() {
     std::u16string text = u"collegamenti: " + platform::formatInteger(righecaricate) + u". Durata totale: ";
-    text += duratatotale(registro, tipofiltro);
+    text += duratatotale(logPath(), tipofiltro);
     if (closed_) return;
     text += u". Costo totale: ";
-    const double costo = costototale(registro, tipofiltro);
+    const double costo = costototale(logPath(), tipofiltro);
     if (closed_) return;  // the recovery closed the viewer
     text += platform::formatGeneral(costo, platform::services().numberFormat());
     txtbarra->setText(qstr(text));

@@ -36,7 +36,7 @@ using testing::damaged;
 using testing::Message;
 using testing::rejection;
 
-const std::u16string path(logPath);
+const std::u16string path(logPath());
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 

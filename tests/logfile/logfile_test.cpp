@@ -20,7 +20,7 @@ using testing::Message;
 using testing::RecordingServices;
 using testing::TempFolder;
 
-const std::u16string path(logPath);
+const std::u16string path(logPath());
 
 TEST(ReadSlot, SlotsPastTheEndReadAsZerosAndSaySo) {
     TempFolder dir;

@@ -40,7 +40,7 @@ TEST_P(TodayReads, OneReadPerTestOfAWindow) {
     for (int k = 0; k < entries; ++k) log.add(entry(c.data, 60, u"1,5"));
     log.write(dir.log());
     numcollegamenti = entries;
-    const std::u16string path(logPath);
+    const std::u16string path(logPath());
 
     int before = services.todayCalls;
     leggicollegamenti(3);

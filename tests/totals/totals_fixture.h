@@ -31,7 +31,7 @@ protected:
         numcollegamenti = count;
     }
 
-    const std::u16string path{logPath};
+    const std::u16string path{logPath()};
     testing::TempFolder dir;  // first: it resets the shared state
     testing::RecordingServices services;
     testing::RecordingViewer viewer;

@@ -1,0 +1,298 @@
+#include "app/cli.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "platform/consoleservices.h"
+#include "platform/files.h"
+#include "platform/logpath.h"
+#include "platform/qtservices.h"
+#include "platform/services.h"
+#include "report/csv.h"
+#include "report/entries.h"
+#include "report/period.h"
+#include "ui/celltext.h"
+#include "ui/program.h"
+
+#ifndef CALLOG_VERSION
+#error "CALLOG_VERSION names the project's version"
+#endif
+
+namespace callog::app {
+namespace {
+
+const QString programName = QStringLiteral("registro-viewer");
+
+// Every option of the command line, in the order the usage lists them.
+struct OptionSpec {
+    QStringList names;
+    QString valueName;  // empty for a switch
+    QString description;
+};
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {{QStringLiteral("csv")}, {}, QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
+        {{QStringLiteral("period")},
+         QStringLiteral("all|month|months:N"),
+         QStringLiteral("il periodo per --csv: Tutti (all, il predefinito), Ultimo mese (month), Ultimi N mesi (months:N)")},
+        {{QStringLiteral("separator")},
+         QStringLiteral("semicolon|comma|tab"),
+         QStringLiteral("il separatore dei campi per --csv (predefinito: \";\" dove il separatore decimale è la "
+                        "virgola, \",\" altrimenti)")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("mostra questo aiuto ed esce")},
+        {{QStringLiteral("V"), QStringLiteral("version")}, {}, QStringLiteral("mostra la versione ed esce")},
+    };
+    return table;
+}
+
+QString optionNames(const OptionSpec& spec) {
+    QStringList shown;
+    for (const QString& name : spec.names) shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString text = shown.join(QStringLiteral(", "));
+    if (!spec.valueName.isEmpty()) text += QLatin1Char('=') + spec.valueName;
+    return text;
+}
+
+// Turns QCommandLineParser's own (English) complaint into Italian.
+QString parserError(const QCommandLineParser& parser) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().constFirst();
+        return QStringLiteral("opzione sconosciuta: ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+               name;
+    }
+    const QString text = parser.errorText();
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const auto m = missing.match(text); m.hasMatch()) return QStringLiteral("manca il valore di ") + m.captured(1);
+    if (const auto m = unexpected.match(text); m.hasMatch())
+        return QStringLiteral("l'opzione non vuole un valore: ") + m.captured(1);
+    return QStringLiteral("argomenti non validi");
+}
+
+std::optional<report::Period> periodNamed(const QString& name) {
+    if (name == QLatin1String("all")) return report::Period{1, 0};
+    if (name == QLatin1String("month")) return report::Period{3, 0};
+    if (name.startsWith(QLatin1String("months:"))) {
+        const QString digits = name.mid(7);
+        // Plain decimal digits only: the number the months box takes, 1 to 32767.
+        static const QRegularExpression plain(QStringLiteral("^[0-9]{1,5}$"));
+        if (!plain.match(digits).hasMatch()) return std::nullopt;
+        const int n = digits.toInt();
+        if (n < 1 || n > 32767) return std::nullopt;
+        return report::Period{3, static_cast<std::int16_t>(n - 1)};
+    }
+    return std::nullopt;
+}
+
+void writeOut(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void complain(const QString& line) { writeOut(stderr, programName + QStringLiteral(": ") + line + QLatin1Char('\n')); }
+
+QString shownPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+// Makes the command line's log the log in use; false (after saying why) when it cannot be read.
+bool useGivenLog(const QString& given) {
+    const platform::FoundLog found = platform::findLogFile(std::filesystem::path(given.toStdU16String()));
+    switch (found.check) {
+    case platform::LogCheck::ok:
+        platform::useLogFile(found.file);
+        return true;
+    case platform::LogCheck::missing:
+        complain(QStringLiteral("il registro non esiste: ") + shownPath(found.file));
+        return false;
+    case platform::LogCheck::notRegular:
+        complain(QStringLiteral("il registro non è un file regolare: ") + shownPath(found.file));
+        return false;
+    case platform::LogCheck::unreadable:
+        complain(QStringLiteral("il registro non si può leggere: ") + shownPath(found.file));
+        return false;
+    }
+    return false;
+}
+
+// The default log of a report: the fixed path, which a report never creates.
+bool defaultLogReadable() {
+    const std::filesystem::path resolved = platform::resolvePath(platform::fixedLogPath);
+    const platform::FoundLog found = platform::findLogFile(resolved);
+    if (found.check == platform::LogCheck::ok && !std::filesystem::is_directory(resolved)) return true;
+    const QString shown = QString::fromStdU16String(std::u16string(platform::fixedLogPath));
+    switch (found.check) {
+    case platform::LogCheck::missing:
+        complain(QStringLiteral("il registro non esiste: ") + shown);
+        break;
+    case platform::LogCheck::unreadable:
+        complain(QStringLiteral("il registro non si può leggere: ") + shown);
+        break;
+    default:
+        complain(QStringLiteral("il registro non è un file regolare: ") + shown);
+        break;
+    }
+    return false;
+}
+
+int runCsv(const CommandLine& line, int argc, char** argv) {
+    // No display and no platform plugin: only the core application.
+    QCoreApplication application(argc, argv);
+    platform::ConsoleServices services;
+    platform::Services* previous = platform::installServices(&services);
+
+    int result = status::done;
+    if (line.log ? !useGivenLog(*line.log) : !defaultLogReadable()) {
+        result = status::usage;
+    } else {
+        report::CsvOptions options;
+        options.numbers = services.numberFormat();
+        options.separator = line.separator.value_or(report::defaultSeparator(options.numbers));
+        const ui::CellFormats formats(QLocale::system());
+        options.oraText = [&formats](const Value& value) { return ui::cellText(value, formats).toStdU16String(); };
+        bool writeOk = true;
+        const report::PeriodReport written = report::writePeriodCsv(line.period, options, [&](std::string_view bytes) {
+            writeOk = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+            return writeOk;
+        });
+        if (std::fflush(stdout) != 0) writeOk = false;
+        if (!written.opened) {
+            result = status::usage;
+        } else if (!written.written || !writeOk) {
+            complain(QStringLiteral("impossibile scrivere il CSV sullo standard output"));
+            result = status::writeFailed;
+        } else if (written.damaged) {
+            const report::DamagedCost& d = *written.damaged;
+            complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ").arg(d.entry).arg(
+                         QString::fromStdU16String(d.text)) +
+                     (d.overflow ? QStringLiteral("con cui il costo totale supera il massimo di un numero")
+                                 : QStringLiteral("che non si può convertire in un numero")));
+            result = status::damaged;
+        }
+    }
+    platform::closeAllFiles();
+    platform::installServices(previous);
+    return result;
+}
+
+int runViewer(int argc, char** argv) {
+    QApplication application(argc, argv);
+
+    platform::QtServices services;
+    platform::installServices(&services);
+
+    ui::Program program;
+    // The program decides its end itself: when neither of its windows is open.
+    QObject::connect(&program, &ui::Program::finished, &application, &QApplication::quit, Qt::QueuedConnection);
+    program.start();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionSpec& spec : optionTable()) {
+        parser.addOption(spec.valueName.isEmpty() ? QCommandLineOption(spec.names, spec.description)
+                                                  : QCommandLineOption(spec.names, spec.description, spec.valueName));
+    }
+
+    CommandLine line;
+    auto usageError = [&line](const QString& error) {
+        line.action = CommandLine::Action::usageError;
+        line.error = error;
+        return line;
+    };
+    if (!parser.parse(QStringList{programName} + arguments)) return usageError(parserError(parser));
+    if (parser.isSet(QStringLiteral("help"))) {
+        line.action = CommandLine::Action::help;
+        return line;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        line.action = CommandLine::Action::version;
+        return line;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) return usageError(QStringLiteral("un solo registro alla volta"));
+    if (!positional.isEmpty()) line.log = positional.constFirst();
+
+    const bool csv = parser.isSet(QStringLiteral("csv"));
+    for (const QString& name : {QStringLiteral("period"), QStringLiteral("separator")}) {
+        if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
+        if (parser.isSet(name) && !csv) return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
+    }
+    if (parser.isSet(QStringLiteral("period"))) {
+        const auto period = periodNamed(parser.value(QStringLiteral("period")));
+        if (!period) return usageError(QStringLiteral("periodo non valido: ") + parser.value(QStringLiteral("period")));
+        line.period = *period;
+    }
+    if (parser.isSet(QStringLiteral("separator"))) {
+        const auto separator = report::separatorNamed(parser.value(QStringLiteral("separator")).toStdString());
+        if (!separator)
+            return usageError(QStringLiteral("separatore non valido: ") + parser.value(QStringLiteral("separator")));
+        line.separator = separator;
+    }
+    line.action = csv ? CommandLine::Action::csv : CommandLine::Action::viewer;
+    return line;
+}
+
+QString usageText() {
+    QString text = QStringLiteral(
+        "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"
+        "\n"
+        "Mostra i collegamenti del registro; con --csv ne scrive le voci in CSV.\n"
+        "\n"
+        "Argomenti:\n"
+        "  REGISTRO  il file del registro, o una cartella che contiene Registro.dat\n"
+        "            (senza: Registro.dat nella cartella corrente)\n"
+        "\n"
+        "Opzioni:\n");
+    for (const OptionSpec& spec : optionTable()) {
+        text += QStringLiteral("  ") + optionNames(spec) + QLatin1Char('\n');
+        text += QStringLiteral("      ") + spec.description + QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "\n"
+        "Stato di uscita: 0 fatto, 2 uso errato o registro che non si può leggere,\n"
+        "3 registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato).\n");
+    return text;
+}
+
+QString versionText() { return programName + QLatin1Char(' ') + QStringLiteral(CALLOG_VERSION) + QLatin1Char('\n'); }
+
+int run(int argc, char** argv) {
+    if (argc <= 1) return runViewer(argc, argv);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::help:
+        writeOut(stdout, usageText());
+        return status::done;
+    case CommandLine::Action::version:
+        writeOut(stdout, versionText());
+        return status::done;
+    case CommandLine::Action::usageError:
+        complain(line.error);
+        writeOut(stderr, usageText());
+        return status::usage;
+    case CommandLine::Action::csv:
+        return runCsv(line, argc, argv);
+    case CommandLine::Action::viewer:
+        break;
+    }
+    if (line.log && !useGivenLog(*line.log)) return status::usage;
+    return runViewer(argc, argv);
+}
+
+}  // namespace callog::app

@@ -1,0 +1,43 @@
+#pragma once
+// The command line: registro-viewer [OPTIONS] [LOG].
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "report/period.h"
+
+namespace callog::app {
+
+// Exit statuses of the program.
+namespace status {
+inline constexpr int done = 0;
+inline constexpr int writeFailed = 1;  // the report could not be written out
+inline constexpr int usage = 2;        // a wrong command line or a log that cannot be read
+inline constexpr int damaged = 3;      // a log the viewer would take for damaged
+}  // namespace status
+
+struct CommandLine {
+    enum class Action { viewer, csv, help, version, usageError };
+    Action action = Action::viewer;
+    QString error;          // usageError: what is wrong, one line in Italian
+    std::optional<QString> log;
+    report::Period period;  // --period, "all" by default
+    std::optional<char> separator;
+};
+
+// Reads the arguments after the program's name is taken off the front.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The usage text, in Italian, ending with a line break.
+QString usageText();
+
+// "registro-viewer <version>", with a line break.
+QString versionText();
+
+// Runs the program for `argv`: with no argument the start window, as always;
+// otherwise what the command line asks. Returns the exit status.
+int run(int argc, char** argv);
+
+}  // namespace callog::app

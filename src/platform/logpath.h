@@ -1,0 +1,57 @@
+#pragma once
+// The one place that holds the log every routine opens: the fixed path text
+// "c:Registro.dat" (resolved anew on every open) unless the command line named
+// another file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace callog::platform {
+
+inline constexpr std::u16string_view fixedLogPath = u"c:Registro.dat";
+
+// The path text of the log in use: what every routine opens and names in its
+// messages.
+const std::u16string& logPath();
+
+// Makes `file` the log in use, as an absolute path of this system. The path
+// text is the file's native path.
+void useLogFile(const std::filesystem::path& file);
+
+// Back to the fixed path, creating a missing log on open.
+void useFixedLogPath();
+
+// Whether the log in use was named on the command line.
+bool logFileGiven();
+
+// Whether opening the log creates it when it is missing: only for the fixed
+// path, and never while a report runs.
+bool logCreatedWhenMissing();
+void setLogCreatedWhenMissing(bool create);
+
+// The folder the log in use lies in (absolute), and the name it has there as
+// the recovery's deletion-failure message gives it: the fixed path text, or
+// the named file's own name.
+std::u16string logFolderText();
+std::u16string logNameText();
+
+// What a path given for the log names.
+enum class LogCheck {
+    ok,          // a regular file that can be read
+    missing,     // nothing there, or a folder without Registro.dat
+    notRegular,  // a folder of that name, a device, a pipe, ...
+    unreadable,  // a regular file that cannot be opened for reading
+};
+
+struct FoundLog {
+    LogCheck check = LogCheck::missing;
+    std::filesystem::path file;  // the file checked: `given`, or the Registro.dat in it
+};
+
+// The log a command line names: a file, or a folder holding "Registro.dat"
+// (the only entry matching it ignoring ASCII case where none has exactly that
+// name). Opens nothing for writing and creates nothing.
+FoundLog findLogFile(const std::filesystem::path& given);
+
+}  // namespace callog::platform

@@ -1,0 +1,53 @@
+#pragma once
+// CSV as spreadsheets open it without an import dialog: UTF-8 with a
+// byte-order mark, CRLF line ends, fields quoted as RFC 4180 says.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace callog::report {
+
+inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The field separator a spreadsheet of the user's locale expects: ";" where
+// the decimal separator is a comma, "," otherwise.
+char defaultSeparator(platform::NumberFormat format);
+
+// "semicolon", "comma" or "tab"; nothing for any other name.
+std::optional<char> separatorNamed(std::string_view name);
+
+// Appends UTF-8 of `text`; a lone surrogate becomes U+FFFD.
+void appendUtf8(std::string& out, std::u16string_view text);
+
+// A number in the general form: at most 15 significant digits, the given
+// decimal separator, no grouping, no trailing zeros, an exponent only where
+// the digits would not fit. Empty for NaN and infinities.
+std::string formatNumber(double value, platform::NumberFormat format);
+
+// Writes lines of fields into a string.
+class CsvWriter {
+public:
+    CsvWriter(std::string& out, char separator) : out_(out), separator_(separator) {}
+
+    // A field of UTF-8 bytes, quoted when it holds the separator, a quote, CR
+    // or LF, with its quotes doubled.
+    void field(std::string_view utf8);
+    void field(std::u16string_view text);
+    // Ends the line with CRLF.
+    void endLine();
+
+    char separator() const { return separator_; }
+
+private:
+    void beginField();
+
+    std::string& out_;
+    std::string scratch_;
+    char separator_;
+    bool lineStarted_ = false;
+};
+
+}  // namespace callog::report

@@ -1,0 +1,63 @@
+#pragma once
+// The entries of a period as CSV: the rows of `tabella` that the loader left
+// (the viewer's export) or the whole report the command line writes. Both give
+// the same bytes for the same period.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+#include "state/tabella.h"
+#include "state/value.h"
+
+namespace callog::report {
+
+struct CsvOptions {
+    char separator = ';';
+    platform::NumberFormat numbers = platform::italianFormat;
+    // The text of an `ora` value as the grid shows it. Left empty, a date is
+    // written as the "Data" column writes it and any other value in the
+    // general form.
+    std::function<std::u16string(const Value&)> oraText;
+};
+
+// Receives the CSV a part at a time; returns false to stop the writing (a
+// write that failed).
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+// The byte-order mark and the header line "Data;Ora;Durata;Costo;Testo costo;Utente".
+std::string csvHeader(const CsvOptions& options);
+
+// The fields of one entry, each in its CSV form (before quoting).
+struct EntryFields {
+    std::string data;        // YYYY-MM-DD HH:MM:SS, empty without a calendar date
+    std::string ora;         // as the grid shows it
+    std::string durata;      // seconds, in the general form
+    std::string costo;       // the value convertinumero gives, empty where the text does not convert
+    std::string testoCosto;  // the cost text without its padding
+    std::string utente;      // the user without its padding
+};
+
+// "YYYY-MM-DD HH:MM:SS" of an OLE date, the time rounded to the second; empty
+// where the date has no calendar date.
+std::string dateText(double ole);
+
+// The value of a cost text as the cost total reads it (convertinumero, without
+// its message); nothing where convertinumero would reject the text.
+std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format);
+
+// A text without the padding after it: the trailing spaces and characters of
+// code 0.
+std::u16string_view withoutPadding(std::u16string_view text);
+
+// Writes rows 0..rows-1 of `table` (columns Data, Ora, Durata, Costo, Utente)
+// after the header. Returns false when the sink stopped the writing.
+bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);
+
+// writeTableCsv into a string.
+std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options);
+
+}  // namespace callog::report

@@ -1,0 +1,98 @@
+#include "report/period.h"
+
+#include <cmath>
+#include <span>
+
+#include "logfile/logfile.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/logpath.h"
+#include "platform/oledate.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+#include "totals/conversion.h"
+#include "totals/entries.h"
+
+namespace callog::report {
+namespace {
+
+// Makes the log in use never created while the object lives.
+class NoCreation {
+public:
+    NoCreation() : previous_(platform::logCreatedWhenMissing()) { platform::setLogCreatedWhenMissing(false); }
+    ~NoCreation() { platform::setLogCreatedWhenMissing(previous_); }
+    NoCreation(const NoCreation&) = delete;
+    NoCreation& operator=(const NoCreation&) = delete;
+
+private:
+    bool previous_;
+};
+
+std::u16string trimmed(const std::u16string& text) {
+    const auto first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
+}  // namespace
+
+std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
+    NoCreation noCreation;
+    const auto file = openLog(logPath());
+    opened = file.has_value();
+    if (!file) return std::nullopt;
+
+    std::optional<DamagedCost> damaged;
+    double total = 0;
+    std::u16string cost;
+    std::optional<platform::NumberFormat> format;
+    SlotWalk walk(*file, 2);
+    platform::CivilDays days;
+    const std::byte* slot = nullptr;
+    SlotFields entry;
+    const long last = detail::lastEntrySlot();
+    for (long k = 2; k <= last && !damaged; ++k) {
+        const SlotRead read = walk.next(slot);
+        // As the cost total walks: slots past the end of the file and slots
+        // that cannot be read or decoded add nothing.
+        if (read == SlotRead::pastEnd) continue;
+        if (read == SlotRead::failed ||
+            !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
+            continue;
+        }
+        if (!detail::addsEntry(mode, entry.data, days)) continue;
+        platform::decodeCp1252Into(entry.costo, cost);
+        total += detail::convertinumero(cost, format);
+        if (codiceerrore != 0) {
+            damaged = DamagedCost{k - 1, trimmed(cost), false};
+        } else if (!std::isfinite(total)) {
+            damaged = DamagedCost{k - 1, trimmed(cost), true};
+        }
+    }
+    closeLog(*file);
+    codiceerrore = 0;
+    return damaged;
+}
+
+PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const ByteSink& sink) {
+    NoCreation noCreation;
+    PeriodReport report;
+    // As the start window reads it; a log that does not open ends the program there.
+    numcollegamenti = contacollegamenti(logPath());
+    if (numcollegamenti < 0) numcollegamenti = 0;
+
+    tipofiltro = period.mode;
+    mesiindietro = period.monthsBack;
+    tabella = Tabella{};
+    numrighe = 0;
+    leggicollegamenti(period.mode);
+    if (!tabella.allocated()) return report;  // the loader could not open the log
+    report.written = writeTableCsv(tabella, numrighe, options, sink);
+
+    bool opened = false;
+    report.damaged = findDamagedCost(period.mode, opened);
+    report.opened = opened;
+    return report;
+}
+
+}  // namespace callog::report

@@ -1,0 +1,139 @@
+// The CSV field and line writer, number and date forms, separators.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "report/csv.h"
+#include "report/entries.h"
+#include "support/fixture_log.h"
+
+namespace callog::report {
+namespace {
+
+struct QuotingCase {
+    char separator;
+    std::string field;
+    std::string written;
+};
+
+TEST(CsvWriter, QuotesWhatWouldBreakTheLine) {
+    const QuotingCase cases[] = {
+        {';', "plain", "plain"},
+        {';', "", ""},
+        {';', "a;b", "\"a;b\""},
+        {';', "a,b", "a,b"},
+        {',', "a,b", "\"a,b\""},
+        {',', "a;b", "a;b"},
+        {'\t', "a\tb", "\"a\tb\""},
+        {'\t', "a;b,c", "a;b,c"},
+        {';', "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {';', "\"", "\"\"\"\""},
+        {';', "two\r\nlines", "\"two\r\nlines\""},
+        {';', "cr\ronly", "\"cr\ronly\""},
+        {';', "lf\nonly", "\"lf\nonly\""},
+        {';', " padded ", " padded "},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        CsvWriter writer(out, c.separator);
+        writer.field(std::string_view("x"));
+        writer.field(std::string_view(c.field));
+        writer.endLine();
+        EXPECT_EQ(out, "x" + std::string(1, c.separator) + c.written + "\r\n") << c.field;
+    }
+}
+
+TEST(CsvWriter, WritesUtf16TextsAsUtf8) {
+    std::string out;
+    CsvWriter writer(out, ';');
+    writer.field(std::u16string_view(u"Nicolò €"));
+    writer.field(std::u16string_view(u"\xD83D\xDE00"));  // a surrogate pair
+    writer.field(std::u16string_view(u"\xD800"));        // a lone surrogate
+    writer.endLine();
+    EXPECT_EQ(out, "Nicol\xC3\xB2 \xE2\x82\xAC;\xF0\x9F\x98\x80;\xEF\xBF\xBD\r\n");
+}
+
+TEST(Separators, FollowTheDecimalSeparatorAndTheirNames) {
+    EXPECT_EQ(defaultSeparator(platform::italianFormat), ';');
+    EXPECT_EQ(defaultSeparator(platform::englishFormat), ',');
+    EXPECT_EQ(separatorNamed("semicolon"), ';');
+    EXPECT_EQ(separatorNamed("comma"), ',');
+    EXPECT_EQ(separatorNamed("tab"), '\t');
+    for (const char* wrong : {"", ";", "Comma", "space", "tabs"}) EXPECT_FALSE(separatorNamed(wrong)) << wrong;
+}
+
+struct NumberCase {
+    double value;
+    std::string italian;
+    std::string english;
+};
+
+TEST(FormatNumber, GeneralFormInTheUsersDecimalForm) {
+    const NumberCase cases[] = {
+        {0, "0", "0"},
+        {-0.0, "0", "0"},
+        {3725, "3725", "3725"},
+        {1234567, "1234567", "1234567"},  // never grouped
+        {12.5, "12,5", "12.5"},
+        {-0.25, "-0,25", "-0.25"},
+        {1.05, "1,05", "1.05"},
+        {0.1 + 0.2, "0,3", "0.3"},  // 15 significant digits at most
+        {123456789012345.0, "123456789012345", "123456789012345"},
+        {1234567890123456.0, "1,23456789012346E+15", "1.23456789012346E+15"},
+        {1e-7, "1E-07", "1E-07"},
+        {std::numeric_limits<double>::quiet_NaN(), "", ""},
+        {std::numeric_limits<double>::infinity(), "", ""},
+        {-std::numeric_limits<double>::infinity(), "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatNumber(c.value, platform::italianFormat), c.italian) << c.value;
+        EXPECT_EQ(formatNumber(c.value, platform::englishFormat), c.english) << c.value;
+    }
+}
+
+TEST(DateText, CalendarDateAndTimeOrNothing) {
+    using fixture::oleDate;
+    const struct {
+        double ole;
+        std::string text;
+    } cases[] = {
+        {oleDate(2000, 3, 15, 10, 30, 5), "2000-03-15 10:30:05"},
+        {oleDate(1999, 12, 31), "1999-12-31 00:00:00"},
+        {0.5, "1899-12-30 12:00:00"},
+        {-1.25, "1899-12-29 06:00:00"},
+        {oleDate(100, 1, 1), "0100-01-01 00:00:00"},
+        {oleDate(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59"},
+        {oleDate(9999, 12, 31) + 1, ""},
+        {oleDate(100, 1, 1) - 1, ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dateText(c.ole), c.text) << c.ole;
+}
+
+TEST(CostValue, AsTheCostTotalReadsItOrNothing) {
+    const struct {
+        std::u16string text;
+        std::optional<double> value;
+    } cases[] = {
+        {u"12.5      ", 12.5}, {u"12,5", 12.5}, {u"  3  ", 3.0}, {u"3,", 3.0}, {u"1.05", 1.05},
+        {u".5", std::nullopt},  // rejected without damage: still no number
+        {u",5", std::nullopt},  {u"1.2.3", std::nullopt}, {u"abc", std::nullopt}, {u"", std::nullopt},
+        {u"     ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(costValue(c.text, platform::italianFormat), c.value) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST(WithoutPadding, DropsTrailingSpacesAndZeroCharacters) {
+    EXPECT_EQ(withoutPadding(u"Mario Rossi     "), u"Mario Rossi");
+    EXPECT_EQ(withoutPadding(std::u16string_view(u"ab\0\0\0", 5)), u"ab");
+    EXPECT_EQ(withoutPadding(std::u16string_view(u"a \0 \0", 5)), u"a");
+    EXPECT_EQ(withoutPadding(u"  lead"), u"  lead");
+    EXPECT_EQ(withoutPadding(u"     "), u"");
+}
+
+}  // namespace
+}  // namespace callog::report
