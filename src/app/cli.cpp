@@ -40,10 +40,13 @@ struct OptionSpec {
 
 const std::vector<OptionSpec>& optionTable() {
     static const std::vector<OptionSpec> table = {
-        {{QStringLiteral("csv")}, {}, QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
+        {{QStringLiteral("csv")},
+         {},
+         QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
         {{QStringLiteral("period")},
          QStringLiteral("all|month|months:N"),
-         QStringLiteral("il periodo per --csv: Tutti (all, il predefinito), Ultimo mese (month), Ultimi N mesi (months:N)")},
+         QStringLiteral(
+             "il periodo per --csv: Tutti (all, il predefinito), Ultimo mese (month), Ultimi N mesi (months:N)")},
         {{QStringLiteral("separator")},
          QStringLiteral("semicolon|comma|tab"),
          QStringLiteral("il separatore dei campi per --csv (predefinito: \";\" dove il separatore decimale è la "
@@ -56,7 +59,8 @@ const std::vector<OptionSpec>& optionTable() {
 
 QString optionNames(const OptionSpec& spec) {
     QStringList shown;
-    for (const QString& name : spec.names) shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    for (const QString& name : spec.names)
+        shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     QString text = shown.join(QStringLiteral(", "));
     if (!spec.valueName.isEmpty()) text += QLatin1Char('=') + spec.valueName;
     return text;
@@ -66,8 +70,8 @@ QString optionNames(const OptionSpec& spec) {
 QString parserError(const QCommandLineParser& parser) {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().constFirst();
-        return QStringLiteral("opzione sconosciuta: ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
-               name;
+        return QStringLiteral("opzione sconosciuta: ") +
+               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     }
     const QString text = parser.errorText();
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
@@ -107,18 +111,16 @@ QString shownPath(const std::filesystem::path& path) { return QString::fromStdU1
 bool useGivenLog(const QString& given) {
     const platform::FoundLog found = platform::findLogFile(std::filesystem::path(given.toStdU16String()));
     switch (found.check) {
-    case platform::LogCheck::ok:
-        platform::useLogFile(found.file);
-        return true;
-    case platform::LogCheck::missing:
-        complain(QStringLiteral("il registro non esiste: ") + shownPath(found.file));
-        return false;
-    case platform::LogCheck::notRegular:
-        complain(QStringLiteral("il registro non è un file regolare: ") + shownPath(found.file));
-        return false;
-    case platform::LogCheck::unreadable:
-        complain(QStringLiteral("il registro non si può leggere: ") + shownPath(found.file));
-        return false;
+        case platform::LogCheck::ok: platform::useLogFile(found.file); return true;
+        case platform::LogCheck::missing:
+            complain(QStringLiteral("il registro non esiste: ") + shownPath(found.file));
+            return false;
+        case platform::LogCheck::notRegular:
+            complain(QStringLiteral("il registro non è un file regolare: ") + shownPath(found.file));
+            return false;
+        case platform::LogCheck::unreadable:
+            complain(QStringLiteral("il registro non si può leggere: ") + shownPath(found.file));
+            return false;
     }
     return false;
 }
@@ -130,15 +132,11 @@ bool defaultLogReadable() {
     if (found.check == platform::LogCheck::ok && !std::filesystem::is_directory(resolved)) return true;
     const QString shown = QString::fromStdU16String(std::u16string(platform::fixedLogPath));
     switch (found.check) {
-    case platform::LogCheck::missing:
-        complain(QStringLiteral("il registro non esiste: ") + shown);
-        break;
-    case platform::LogCheck::unreadable:
-        complain(QStringLiteral("il registro non si può leggere: ") + shown);
-        break;
-    default:
-        complain(QStringLiteral("il registro non è un file regolare: ") + shown);
-        break;
+        case platform::LogCheck::missing: complain(QStringLiteral("il registro non esiste: ") + shown); break;
+        case platform::LogCheck::unreadable:
+            complain(QStringLiteral("il registro non si può leggere: ") + shown);
+            break;
+        default: complain(QStringLiteral("il registro non è un file regolare: ") + shown); break;
     }
     return false;
 }
@@ -171,8 +169,9 @@ int runCsv(const CommandLine& line, int argc, char** argv) {
             result = status::writeFailed;
         } else if (written.damaged) {
             const report::DamagedCost& d = *written.damaged;
-            complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ").arg(d.entry).arg(
-                         QString::fromStdU16String(d.text)) +
+            complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ")
+                         .arg(d.entry)
+                         .arg(QString::fromStdU16String(d.text)) +
                      (d.overflow ? QStringLiteral("con cui il costo totale supera il massimo di un numero")
                                  : QStringLiteral("che non si può convertire in un numero")));
             result = status::damaged;
@@ -276,20 +275,14 @@ int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
-    case CommandLine::Action::help:
-        writeOut(stdout, usageText());
-        return status::done;
-    case CommandLine::Action::version:
-        writeOut(stdout, versionText());
-        return status::done;
-    case CommandLine::Action::usageError:
-        complain(line.error);
-        writeOut(stderr, usageText());
-        return status::usage;
-    case CommandLine::Action::csv:
-        return runCsv(line, argc, argv);
-    case CommandLine::Action::viewer:
-        break;
+        case CommandLine::Action::help: writeOut(stdout, usageText()); return status::done;
+        case CommandLine::Action::version: writeOut(stdout, versionText()); return status::done;
+        case CommandLine::Action::usageError:
+            complain(line.error);
+            writeOut(stderr, usageText());
+            return status::usage;
+        case CommandLine::Action::csv: return runCsv(line, argc, argv);
+        case CommandLine::Action::viewer: break;
     }
     if (line.log && !useGivenLog(*line.log)) return status::usage;
     return runViewer(argc, argv);

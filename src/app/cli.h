@@ -21,7 +21,7 @@ inline constexpr int damaged = 3;      // a log the viewer would take for damage
 struct CommandLine {
     enum class Action { viewer, csv, help, version, usageError };
     Action action = Action::viewer;
-    QString error;          // usageError: what is wrong, one line in Italian
+    QString error;  // usageError: what is wrong, one line in Italian
     std::optional<QString> log;
     report::Period period;  // --period, "all" by default
     std::optional<char> separator;

@@ -20,9 +20,9 @@ struct Period {
 
 // The cost that makes the cost total take the log for damaged.
 struct DamagedCost {
-    long entry = 0;        // counted from 1 in the order of the log (slot - 1)
-    std::u16string text;   // the cost text without its padding
-    bool overflow = false; // the sum left the range of a double at this entry
+    long entry = 0;         // counted from 1 in the order of the log (slot - 1)
+    std::u16string text;    // the cost text without its padding
+    bool overflow = false;  // the sum left the range of a double at this entry
 };
 
 struct PeriodReport {

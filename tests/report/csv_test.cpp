@@ -117,9 +117,9 @@ TEST(CostValue, AsTheCostTotalReadsItOrNothing) {
         std::u16string text;
         std::optional<double> value;
     } cases[] = {
-        {u"12.5      ", 12.5}, {u"12,5", 12.5}, {u"  3  ", 3.0}, {u"3,", 3.0}, {u"1.05", 1.05},
-        {u".5", std::nullopt},  // rejected without damage: still no number
-        {u",5", std::nullopt},  {u"1.2.3", std::nullopt}, {u"abc", std::nullopt}, {u"", std::nullopt},
+        {u"12.5      ", 12.5},    {u"12,5", 12.5},          {u"  3  ", 3.0},        {u"3,", 3.0},
+        {u"1.05", 1.05},          {u".5", std::nullopt},  // rejected without damage: still no number
+        {u",5", std::nullopt},    {u"1.2.3", std::nullopt}, {u"abc", std::nullopt}, {u"", std::nullopt},
         {u"     ", std::nullopt},
     };
     for (const auto& c : cases) {

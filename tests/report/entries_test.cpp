@@ -237,7 +237,8 @@ TEST_F(EntriesCsv, EveryWindows1252CharacterComesOutAsUtf8) {
     std::vector<std::u16string> users;
     for (int first = 1; first < 256; first += 64) {
         std::u16string user;
-        for (int b = first; b < first + 64 && b < 256; ++b) user += platform::cp1252ToUnicode[static_cast<std::size_t>(b)];
+        for (int b = first; b < first + 64 && b < 256; ++b)
+            user += platform::cp1252ToUnicode[static_cast<std::size_t>(b)];
         user += u'x';  // a last character that is no padding
         users.push_back(user);
     }

@@ -1,0 +1,302 @@
+// The program's command line, run as a separate process with no display and
+// no Qt platform named: each option, each error and its exit status, what is
+// written where, and that a report changes no file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "report/csv.h"
+#include "support/doubles.h"
+#include "support/fixture_log.h"
+
+extern char** environ;
+
+namespace callog {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::entry;
+using fixture::LogBuilder;
+using fixture::oleDate;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the program in `folder` with `arguments`, the environment without any
+// display or Qt platform, and the locale `locale`.
+Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C") {
+    const testing::TempFolder outputs;  // keeps the program's output away from `folder`
+    const fs::path outPath = outputs.path() / "out";
+    const fs::path errPath = outputs.path() / "err";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var(*e);
+        const std::string name = var.substr(0, var.find('='));
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name.rfind("LC_", 0) == 0 ||
+            name == "LANG" || name == "LANGUAGE")
+            continue;
+        env.push_back(var);
+    }
+    env.push_back("LC_ALL=" + locale);
+    std::vector<std::string> args{REGISTRO_VIEWER};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    Outcome run;
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    return run;
+}
+
+// Every file under `folder` with its bytes.
+std::map<fs::path, std::string> snapshot(const fs::path& folder) {
+    std::map<fs::path, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        files[fs::relative(e.path(), folder)] = e.is_regular_file() ? slurp(e.path()) : std::string("<folder>");
+    }
+    return files;
+}
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+const std::string italianHeader = std::string(report::utf8ByteOrderMark) + "Data;Ora;Durata;Costo;Testo costo;Utente\r\n";
+const std::string englishHeader = std::string(report::utf8ByteOrderMark) + "Data,Ora,Durata,Costo,Testo costo,Utente\r\n";
+
+class CommandLine : public ::testing::Test {
+protected:
+    void writeLog(const fs::path& path) {
+        LogBuilder()
+            .add(entry(oleDate(2000, 3, 1, 10, 30, 0), 125.5, u"1,5", u"Mario Rossi", Date{0.4375}))
+            .add(entry(oleDate(1990, 6, 1, 8, 0, 0), 60, u"2.25", u"Nicolò; \"N\""))
+            .add(entry(oleDate(9999, 1, 1), 30, u"3", u"futuro"))
+            .write(path);
+    }
+
+    testing::TempFolder folder;
+};
+
+TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
+    const struct {
+        std::vector<std::string> args;
+        std::string starts;
+    } cases[] = {
+        {{"--help"}, "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"},
+        {{"-h"}, "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"},
+        {{"--version"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
+        {{"-V"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
+        {{"--csv", "--help"}, "Uso: registro-viewer"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0];
+        EXPECT_EQ(run.out.substr(0, c.starts.size()), c.starts) << c.args[0];
+        EXPECT_EQ(run.err, "") << c.args[0];
+    }
+    const Outcome version = runProgram(folder.path(), {"-V"});
+    EXPECT_EQ(version.out, std::string("registro-viewer ") + CALLOG_VERSION + "\n");
+    const Outcome help = runProgram(folder.path(), {"--help"});
+    for (const char* word : {"--csv", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
+                             "-V, --version", "Stato di uscita"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
+    writeLog(folder.log());
+    const auto before = snapshot(folder.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string first;  // the first line on standard error
+    } cases[] = {
+        {{"--bogus"}, "registro-viewer: opzione sconosciuta: --bogus"},
+        {{"-x", "--csv"}, "registro-viewer: opzione sconosciuta: -x"},
+        {{"--csv", "--period=months:0"}, "registro-viewer: periodo non valido: months:0"},
+        {{"--csv", "--period=months:-1"}, "registro-viewer: periodo non valido: months:-1"},
+        {{"--csv", "--period=months:32768"}, "registro-viewer: periodo non valido: months:32768"},
+        {{"--csv", "--period=months:2.5"}, "registro-viewer: periodo non valido: months:2.5"},
+        {{"--csv", "--period=months:"}, "registro-viewer: periodo non valido: months:"},
+        {{"--csv", "--period=week"}, "registro-viewer: periodo non valido: week"},
+        {{"--csv", "--separator=pipe"}, "registro-viewer: separatore non valido: pipe"},
+        {{"--csv", "--period"}, "registro-viewer: manca il valore di --period"},
+        {{"--csv=yes"}, "registro-viewer: l'opzione non vuole un valore: --csv"},
+        {{"--period=all"}, "registro-viewer: --period vale solo con --csv"},
+        {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv"},
+        {{"--csv", "--period=all", "--period=month"}, "registro-viewer: --period data più volte"},
+        {{"--csv", "a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.first;
+        EXPECT_EQ(run.out, "") << c.first;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
+        EXPECT_NE(run.err.find("\nUso: registro-viewer [OPZIONI] [REGISTRO]\n"), std::string::npos) << c.first;
+    }
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) {
+    fs::create_directory(folder.path() / "vuota");
+    fs::create_directory(folder.path() / "x.dat");
+    const auto before = snapshot(folder.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--csv", "manca.dat"}, "registro-viewer: il registro non esiste: manca.dat\n"},
+        {{"manca.dat"}, "registro-viewer: il registro non esiste: manca.dat\n"},
+        {{"--csv", "vuota"}, "registro-viewer: il registro non esiste: vuota/Registro.dat\n"},
+        {{"vuota"}, "registro-viewer: il registro non esiste: vuota/Registro.dat\n"},
+        {{"--csv", "/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
+        {{"/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
+        // Without LOG a report reads the fixed path, and never creates it.
+        {{"--csv"}, "registro-viewer: il registro non esiste: c:Registro.dat\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+        EXPECT_EQ(run.err, c.line);
+    }
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
+    writeLog(folder.log());
+    const std::string mario = "2000-03-01 10:30:00;10:30:00;125,5;1,5;1,5;Mario Rossi\r\n";
+    const std::string nicolo = "1990-06-01 08:00:00;;60;2,25;2.25;\"Nicol\xC3\xB2; \"\"N\"\"\"\r\n";
+    const std::string futuro = "9999-01-01 00:00:00;;30;3;3;futuro\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--csv"}, italianHeader + mario + nicolo + futuro},
+        {{"--csv", "--period=all"}, italianHeader + mario + nicolo + futuro},
+        // An entry of a later year than today never belongs to a recent period;
+        // one of 1990 belongs once the period reaches back far enough.
+        {{"--csv", "--period=months:32767"}, std::string()},
+        {{"--csv", "--period=month"}, std::string()},
+        {{"--csv", "Registro.dat", "--separator=semicolon"}, italianHeader + mario + nicolo + futuro},
+        {{"--csv", "."}, italianHeader + mario + nicolo + futuro},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args, "it_IT.UTF-8");
+        EXPECT_EQ(run.status, 0) << c.args.back();
+        EXPECT_EQ(run.err, "") << c.args.back();
+        if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out) << c.args.back();
+        }
+    }
+    // The recent periods, without knowing today: the 1990 entry is in the
+    // widest one and never in "Ultimo mese"; the 9999 one in neither.
+    const Outcome widest = runProgram(folder.path(), {"--csv", "--period=months:32767"}, "it_IT.UTF-8");
+    EXPECT_NE(widest.out.find(nicolo), std::string::npos);
+    EXPECT_EQ(widest.out.find(futuro), std::string::npos);
+    const Outcome month = runProgram(folder.path(), {"--csv", "--period=month"}, "it_IT.UTF-8");
+    EXPECT_EQ(month.out.find(nicolo), std::string::npos);
+    EXPECT_EQ(month.out.find(futuro), std::string::npos);
+    EXPECT_EQ(month.out.substr(0, italianHeader.size()), italianHeader);
+}
+
+TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessNamed) {
+    writeLog(folder.log());
+    const struct {
+        std::string locale;
+        std::vector<std::string> args;
+        std::string firstLine;
+    } cases[] = {
+        {"it_IT.UTF-8", {"--csv"}, "2000-03-01 10:30:00;10:30:00;125,5;1,5;1,5;Mario Rossi\r\n"},
+        {"en_US.UTF-8", {"--csv"}, "2000-03-01 10:30:00,10:30:00 AM,125.5,1.5,\"1,5\",Mario Rossi\r\n"},
+        {"en_US.UTF-8", {"--csv", "--separator=semicolon"}, "2000-03-01 10:30:00;10:30:00 AM;125.5;1.5;1,5;Mario Rossi\r\n"},
+        {"it_IT.UTF-8", {"--csv", "--separator=comma"}, "2000-03-01 10:30:00,10:30:00,\"125,5\",\"1,5\",\"1,5\",Mario Rossi\r\n"},
+        {"it_IT.UTF-8", {"--csv", "--separator=tab"}, "2000-03-01 10:30:00\t10:30:00\t125,5\t1,5\t1,5\tMario Rossi\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args, c.locale);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t start = run.out.find("\r\n") + 2;
+        EXPECT_EQ(run.out.substr(start, run.out.find("\r\n", start) + 2 - start), c.firstLine) << c.locale;
+    }
+}
+
+TEST_F(CommandLine, AFolderGivesItsRegistroDatIgnoringCase) {
+    fs::create_directory(folder.path() / "logs");
+    writeLog(folder.path() / "logs" / "registro.DAT");
+    const Outcome run = runProgram(folder.path(), {"--csv", "logs"}, "it_IT.UTF-8");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lineCount(run.out), 4u);
+    EXPECT_FALSE(fs::exists(folder.path() / "logs" / "Registro.dat"));
+}
+
+TEST_F(CommandLine, ADamagedLogIsWrittenWholeLeftUnchangedAndGivesStatusThree) {
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 1), 10, u"1", u"primo"))
+        .add(entry(oleDate(2000, 3, 2), 20, u"1,2,3", u"rifiutato"))
+        .add(entry(oleDate(2000, 3, 3), 30, u",5", u"danneggiato"))
+        .add(entry(oleDate(2000, 3, 4), 40, u"2", u"dopo"))
+        .write(folder.log());
+    const auto before = snapshot(folder.path());
+    const Outcome run = runProgram(folder.path(), {"--csv", "Registro.dat"}, "it_IT.UTF-8");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, italianHeader +
+                           "2000-03-01 00:00:00;;10;1;1;primo\r\n"
+                           "2000-03-02 00:00:00;;20;;1,2,3;rifiutato\r\n"
+                           "2000-03-03 00:00:00;;30;;,5;danneggiato\r\n"
+                           "2000-03-04 00:00:00;;40;2;2;dopo\r\n");
+    const std::string rejected = ") non è riconosciuto valido. Il separotore deve essere o un '.' o una ','.\n";
+    EXPECT_EQ(run.err, "Attenzione: Il formato del dato immesso(1,2,3" + rejected +
+                           "Attenzione: Il formato del dato immesso(,5" + rejected +
+                           "registro-viewer: registro danneggiato: la voce 3 ha il costo \",5\", che non si può "
+                           "convertire in un numero\n");
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
+    const Outcome run = runProgram(folder.path(), {"manca.dat"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "registro-viewer: il registro non esiste: manca.dat\n");
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+}  // namespace
+}  // namespace callog
