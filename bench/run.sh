@@ -24,3 +24,19 @@ else
   echo "peak-memory: /usr/bin/time is not installed; getrusage only"
   "$build/bench/callog-peak-memory" "$logs/Registro.dat"
 fi
+
+# Exporting the largest log as CSV, against a period change in the same run.
+echo
+"$build/bench/callog-csv-bench" 32766
+
+# The command line's report on the largest log: no display, no platform plugin.
+echo
+if [ -x /usr/bin/time ]; then
+  env -u DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -v "$build/src/app/registro-viewer" --csv "$logs/Registro.dat" \
+    > "$logs/report.csv" 2> "$logs/time-v-csv.txt"
+  kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$logs/time-v-csv.txt")
+  mb=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+  verdict=$(awk -v k="$kib" 'BEGIN { print (k * 1024 < 40e6 ? "met" : "MISSED") }')
+  echo "csv-report: /usr/bin/time -v: Maximum resident set size = $kib KiB = $mb MB ($(wc -c < "$logs/report.csv") bytes of CSV)"
+  echo "budget: peak resident memory of --csv on the largest log = $mb MB (< 40 MB): $verdict"
+fi

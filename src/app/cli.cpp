@@ -19,7 +19,7 @@
 #include "report/csv.h"
 #include "report/entries.h"
 #include "report/period.h"
-#include "ui/celltext.h"
+#include "ui/csvoptions.h"
 #include "ui/program.h"
 
 #ifndef CALLOG_VERSION
@@ -151,11 +151,7 @@ int runCsv(const CommandLine& line, int argc, char** argv) {
     if (line.log ? !useGivenLog(*line.log) : !defaultLogReadable()) {
         result = status::usage;
     } else {
-        report::CsvOptions options;
-        options.numbers = services.numberFormat();
-        options.separator = line.separator.value_or(report::defaultSeparator(options.numbers));
-        const ui::CellFormats formats(QLocale::system());
-        options.oraText = [&formats](const Value& value) { return ui::cellText(value, formats).toStdU16String(); };
+        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
         bool writeOk = true;
         const report::PeriodReport written = report::writePeriodCsv(line.period, options, [&](std::string_view bytes) {
             writeOk = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();

@@ -1,5 +1,6 @@
 #include "report/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -42,23 +43,29 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     }
 }
 
-std::string formatNumber(double value, platform::NumberFormat format) {
+std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer) {
     if (!std::isfinite(value)) return {};
     if (value == 0) return "0";
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    // Room at the front for a decimal separator of up to three UTF-8 bytes.
+    char* const digits = buffer.data() + 8;
+    const auto [end, ec] = std::to_chars(digits, buffer.data() + buffer.size(), value, std::chars_format::general, 15);
     if (ec != std::errc()) return {};
-    std::string out;
-    for (const char* p = buffer; p != end; ++p) {
+    std::string separator;
+    appendUtf8(separator, std::u16string_view(&format.decimal, 1));
+    char* out = buffer.data();
+    for (const char* p = digits; p != end; ++p) {
         if (*p == '.') {
-            appendUtf8(out, std::u16string_view(&format.decimal, 1));
-        } else if (*p == 'e') {
-            out += 'E';
+            out = std::copy(separator.begin(), separator.end(), out);
         } else {
-            out += *p;
+            *out++ = *p == 'e' ? 'E' : *p;
         }
     }
-    return out;
+    return std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
+}
+
+std::string formatNumber(double value, platform::NumberFormat format) {
+    NumberBuffer buffer;
+    return std::string(formatNumber(value, format, buffer));
 }
 
 void CsvWriter::beginField() {
@@ -68,17 +75,25 @@ void CsvWriter::beginField() {
 
 void CsvWriter::field(std::string_view utf8) {
     beginField();
-    const bool quoted = utf8.find_first_of(std::string_view("\"\r\n", 3)) != std::string_view::npos ||
-                        utf8.find(separator_) != std::string_view::npos;
+    bool quoted = false;
+    for (const char c : utf8) {
+        if (c == '"' || c == '\r' || c == '\n' || c == separator_) {
+            quoted = true;
+            break;
+        }
+    }
     if (!quoted) {
         out_ += utf8;
         return;
     }
     out_ += '"';
-    for (const char c : utf8) {
-        if (c == '"') out_ += '"';
-        out_ += c;
+    std::size_t from = 0;
+    for (std::size_t at = utf8.find('"'); at != std::string_view::npos; at = utf8.find('"', at + 1)) {
+        out_.append(utf8.data() + from, at + 1 - from);
+        out_ += '"';
+        from = at + 1;
     }
+    out_.append(utf8.data() + from, utf8.size() - from);
     out_ += '"';
 }
 
@@ -86,6 +101,11 @@ void CsvWriter::field(std::u16string_view text) {
     scratch_.clear();
     appendUtf8(scratch_, text);
     field(std::string_view(scratch_));
+}
+
+void CsvWriter::plainField(std::string_view text) {
+    beginField();
+    out_ += text;
 }
 
 void CsvWriter::endLine() {

@@ -2,6 +2,7 @@
 // CSV as spreadsheets open it without an import dialog: UTF-8 with a
 // byte-order mark, CRLF line ends, fields quoted as RFC 4180 says.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ void appendUtf8(std::string& out, std::u16string_view text);
 // the digits would not fit. Empty for NaN and infinities.
 std::string formatNumber(double value, platform::NumberFormat format);
 
+// Room for a number or a date written by the forms below.
+using NumberBuffer = std::array<char, 64>;
+
+// formatNumber into `buffer`; the view points into it.
+std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer);
+
 // Writes lines of fields into a string.
 class CsvWriter {
 public:
@@ -36,6 +43,8 @@ public:
     // or LF, with its quotes doubled.
     void field(std::string_view utf8);
     void field(std::u16string_view text);
+    // A field the caller knows needs no quoting (no separator, quote, CR or LF).
+    void plainField(std::string_view text);
     // Ends the line with CRLF.
     void endLine();
 

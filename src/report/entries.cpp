@@ -1,10 +1,13 @@
 #include "report/entries.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <type_traits>
 #include <variant>
 
+#include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
 #include "report/csv.h"
@@ -36,14 +39,6 @@ public:
 private:
     platform::Services* previous_;
 };
-
-void appendPadded(std::string& out, long value, int width) {
-    char buffer[24];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
-    if (value < 0) out += '-';
-    for (auto n = end - buffer; n < width; ++n) out += '0';
-    out.append(buffer, end);
-}
 
 // The general form of a non-date `ora`, as the "Durata" and "Costo" columns write numbers.
 std::string generalOra(const Value& value, platform::NumberFormat format) {
@@ -77,41 +72,122 @@ std::u16string textOf(const cella& cell) {
     return {};
 }
 
+// The UTF-8 form of every Windows-1252 byte.
+struct Utf8Bytes {
+    char bytes[3];
+    std::uint8_t size;
+};
+
+const std::array<Utf8Bytes, 256>& utf8OfCp1252() {
+    static const auto table = [] {
+        std::array<Utf8Bytes, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) {
+            std::string utf8;
+            const char16_t c = platform::cp1252ToUnicode[b];
+            appendUtf8(utf8, std::u16string_view(&c, 1));
+            t[b].size = static_cast<std::uint8_t>(utf8.size());
+            std::copy(utf8.begin(), utf8.end(), t[b].bytes);
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool isPadding(std::byte b) { return b == std::byte{' '} || b == std::byte{0}; }
+
 class TableRows {
 public:
-    TableRows(const CsvOptions& options) : options_(options), writer_(line_, options.separator) {
+    TableRows(const CsvOptions& options, std::string& out) : options_(options), writer_(out, options.separator) {
         quiet_.format = options.numbers;
     }
 
-    const std::string& line(const Tabella& table, int row) {
-        line_.clear();
+    void line(const Tabella& table, int row) {
         const cella data = table.at(0, row);
         const auto* date = std::get_if<Date>(&data);
-        writer_.field(date != nullptr ? std::string_view(dateText(date->value)) : std::string_view());
+        // Digits, "-", " " and ":" only: never quoted.
+        writer_.plainField(date != nullptr ? dateText(date->value, buffer_) : std::string_view());
 
         const cella ora = table.at(1, row);
         if (options_.oraText) {
-            writer_.field(std::u16string_view(options_.oraText(ora)));
+            text_.clear();
+            options_.oraText(ora, text_);
+            writer_.field(std::string_view(text_));
         } else {
             writer_.field(std::string_view(generalOra(ora, options_.numbers)));
         }
 
         const cella durata = table.at(2, row);
         const auto* seconds = std::get_if<double>(&durata);
-        writer_.field(seconds != nullptr ? std::string_view(formatNumber(*seconds, options_.numbers))
-                                         : std::string_view());
+        writer_.field(seconds != nullptr ? formatNumber(*seconds, options_.numbers, buffer_) : std::string_view());
 
-        const std::u16string costo = textOf(table.at(3, row));
-        cost_ = costo;
-        const auto value = convert(cost_);
-        writer_.field(value ? std::string_view(formatNumber(*value, options_.numbers)) : std::string_view());
-        writer_.field(withoutPadding(costo));
-        writer_.field(withoutPadding(textOf(table.at(4, row))));
+        Tabella::TextBytes costo;
+        if (table.textBytes(3, row, costo)) {
+            costField(costo);
+        } else {
+            const std::u16string text = textOf(table.at(3, row));
+            std::u16string trimmed = text;
+            const auto value = convert(trimmed);
+            writer_.field(value ? formatNumber(*value, options_.numbers, buffer_) : std::string_view());
+            writer_.field(withoutPadding(text));
+        }
+        Tabella::TextBytes utente;
+        if (table.textBytes(4, row, utente)) {
+            textField(utente, Tabella::utenteLength);
+        } else {
+            writer_.field(withoutPadding(textOf(table.at(4, row))));
+        }
         writer_.endLine();
-        return line_;
     }
 
 private:
+    // The cost, as the cost total converts it, then its text.
+    void costField(const Tabella::TextBytes& text) {
+        std::array<std::byte, Tabella::costoLength> whole;
+        const std::size_t kept = std::min(text.kept.size(), whole.size());
+        std::copy_n(text.kept.begin(), kept, whole.begin());
+        std::fill(whole.begin() + static_cast<std::ptrdiff_t>(kept), whole.end(), text.pad);
+        // convertinumero trims U+0020, the one character byte 0x20 stands for.
+        std::size_t first = 0;
+        std::size_t last = whole.size();
+        while (first < last && whole[first] == std::byte{' '}) ++first;
+        while (last > first && whole[last - 1] == std::byte{' '}) --last;
+        const std::span<const std::byte> trimmed(whole.data() + first, last - first);
+        std::optional<double> value = detail::plainCost(trimmed);
+        if (!value) {
+            platform::decodeCp1252Into(trimmed, cost_);
+            value = convert(cost_);
+        }
+        writer_.field(value ? formatNumber(*value, options_.numbers, buffer_) : std::string_view());
+        textField(text, Tabella::costoLength);
+    }
+
+    // A text without its padding, from its stored bytes.
+    void textField(const Tabella::TextBytes& text, std::size_t length) {
+        const auto& utf8 = utf8OfCp1252();
+        std::size_t kept = text.kept.size();
+        const bool padded = isPadding(text.pad);
+        if (padded) {
+            while (kept > 0 && isPadding(text.kept[kept - 1])) --kept;
+        }
+        // Three UTF-8 bytes at most for each of the field's characters.
+        char* const start = textBuffer_.data();
+        char* p = start;
+        for (std::size_t i = 0; i < kept; ++i) {
+            const auto b = std::to_integer<unsigned char>(text.kept[i]);
+            if (b < 0x80) {
+                *p++ = static_cast<char>(b);
+            } else {
+                const Utf8Bytes& c = utf8[b];
+                p = std::copy_n(c.bytes, c.size, p);
+            }
+        }
+        if (!padded) {
+            const Utf8Bytes& c = utf8[std::to_integer<unsigned char>(text.pad)];
+            for (std::size_t i = text.kept.size(); i < length; ++i) p = std::copy_n(c.bytes, c.size, p);
+        }
+        writer_.field(std::string_view(start, static_cast<std::size_t>(p - start)));
+    }
+
     std::optional<double> convert(std::u16string& text) {
         const int saved = codiceerrore;
         quiet_.rejected = false;
@@ -122,11 +198,13 @@ private:
     }
 
     const CsvOptions& options_;
-    std::string line_;
     CsvWriter writer_;
     QuietServices quiet_;
     std::optional<platform::NumberFormat> format_;
     std::u16string cost_;
+    std::string text_;
+    std::array<char, 3 * Tabella::utenteLength> textBuffer_;
+    NumberBuffer buffer_;
 };
 
 }  // namespace
@@ -139,24 +217,35 @@ std::string csvHeader(const CsvOptions& options) {
     return out;
 }
 
-std::string dateText(double ole) {
+std::string_view dateText(double ole, NumberBuffer& buffer) {
     platform::CivilDate date;
     if (!platform::toCivil(ole, date)) return {};
     const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
-    std::string out;
-    out.reserve(19);
-    appendPadded(out, date.year, 4);
-    out += '-';
-    appendPadded(out, date.month, 2);
-    out += '-';
-    appendPadded(out, date.day, 2);
-    out += ' ';
-    appendPadded(out, t.hour, 2);
-    out += ':';
-    appendPadded(out, t.minute, 2);
-    out += ':';
-    appendPadded(out, t.second, 2);
-    return out;
+    char* p = buffer.data();
+    auto put = [&p](long value, int width) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+        if (value < 0) *p++ = '-';
+        for (auto n = end - digits; n < width; ++n) *p++ = '0';
+        p = std::copy(digits, end, p);
+    };
+    put(date.year, 4);
+    *p++ = '-';
+    put(date.month, 2);
+    *p++ = '-';
+    put(date.day, 2);
+    *p++ = ' ';
+    put(t.hour, 2);
+    *p++ = ':';
+    put(t.minute, 2);
+    *p++ = ':';
+    put(t.second, 2);
+    return std::string_view(buffer.data(), static_cast<std::size_t>(p - buffer.data()));
+}
+
+std::string dateText(double ole) {
+    NumberBuffer buffer;
+    return std::string(dateText(ole, buffer));
 }
 
 std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format) {
@@ -178,9 +267,10 @@ std::u16string_view withoutPadding(std::u16string_view text) {
 bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink) {
     constexpr std::size_t chunk = 64 * 1024;
     std::string out = csvHeader(options);
-    TableRows lines(options);
+    out.reserve(chunk + 4096);
+    TableRows lines(options, out);
     for (int row = 0; row < rows && table.contains(0, row); ++row) {
-        out += lines.line(table, row);
+        lines.line(table, row);
         if (out.size() >= chunk) {
             if (!sink(out)) return false;
             out.clear();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "report/csv.h"
 #include "state/tabella.h"
 #include "state/value.h"
 
@@ -18,10 +19,10 @@ namespace callog::report {
 struct CsvOptions {
     char separator = ';';
     platform::NumberFormat numbers = platform::italianFormat;
-    // The text of an `ora` value as the grid shows it. Left empty, a date is
-    // written as the "Data" column writes it and any other value in the
-    // general form.
-    std::function<std::u16string(const Value&)> oraText;
+    // Appends the UTF-8 text of an `ora` value as the grid shows it. Left
+    // empty, a date is written as the "Data" column writes it and any other
+    // value in the general form.
+    std::function<void(const Value& ora, std::string& utf8)> oraText;
 };
 
 // Receives the CSV a part at a time; returns false to stop the writing (a
@@ -44,6 +45,7 @@ struct EntryFields {
 // "YYYY-MM-DD HH:MM:SS" of an OLE date, the time rounded to the second; empty
 // where the date has no calendar date.
 std::string dateText(double ole);
+std::string_view dateText(double ole, NumberBuffer& buffer);
 
 // The value of a cost text as the cost total reads it (convertinumero, without
 // its message); nothing where convertinumero would reject the text.

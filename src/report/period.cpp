@@ -28,12 +28,6 @@ private:
     bool previous_;
 };
 
-std::u16string trimmed(const std::u16string& text) {
-    const auto first = text.find_first_not_of(u' ');
-    if (first == std::u16string::npos) return {};
-    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 }  // namespace
 
 std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
@@ -61,12 +55,22 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
             continue;
         }
         if (!detail::addsEntry(mode, entry.data, days)) continue;
-        platform::decodeCp1252Into(entry.costo, cost);
-        total += detail::convertinumero(cost, format);
-        if (codiceerrore != 0) {
-            damaged = DamagedCost{k - 1, trimmed(cost), false};
-        } else if (!std::isfinite(total)) {
-            damaged = DamagedCost{k - 1, trimmed(cost), true};
+        // As the cost total converts: digits with one separator directly,
+        // anything else through convertinumero.
+        std::size_t first = 0;
+        std::size_t end = entry.costo.size();
+        while (first < end && entry.costo[first] == std::byte{' '}) ++first;
+        while (end > first && entry.costo[end - 1] == std::byte{' '}) --end;
+        const std::span<const std::byte> text = entry.costo.subspan(first, end - first);
+        if (const auto plain = detail::plainCost(text)) {
+            codiceerrore = 0;
+            total += *plain;
+        } else {
+            platform::decodeCp1252Into(entry.costo, cost);
+            total += detail::convertinumero(cost, format);
+        }
+        if (codiceerrore != 0 || !std::isfinite(total)) {
+            damaged = DamagedCost{k - 1, platform::decodeCp1252(text), codiceerrore == 0};
         }
     }
     closeLog(*file);

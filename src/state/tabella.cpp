@@ -116,4 +116,16 @@ cella Tabella::at(int column, int row) const {
     }
 }
 
+bool Tabella::textBytes(int column, int row, TextBytes& out) const {
+    if ((column != 3 && column != 4) || !contains(column, row)) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (!storedColumns_.empty() && (storedColumns_[r] & (1u << column)) != 0) return false;
+    const Entry& e = entries_[r];
+    if (e.generation != generation_) return false;
+    const StoredText& text = column == 3 ? e.costo : e.utente;
+    out.kept = std::span(texts_).subspan(text.at, text.kept);
+    out.pad = text.pad;
+    return true;
+}
+
 }  // namespace callog

@@ -40,6 +40,17 @@ public:
     // The cell at (column, row); the caller keeps within the table.
     cella at(int column, int row) const;
 
+    // A text of an entry as stored: its Windows-1252 bytes up to the run of
+    // one byte value that pads it to its length, and that byte.
+    struct TextBytes {
+        std::span<const std::byte> kept;
+        std::byte pad{};
+    };
+    // The text in column 3 or 4 of `row` as stored by storeEntry, without
+    // decoding it; false where that cell holds anything else (the caller
+    // then reads it with at). The bytes last until the next allocate.
+    bool textBytes(int column, int row, TextBytes& out) const;
+
 private:
     // A fixed-length text as its bytes up to the run of one byte value that
     // pads it to its length: the bytes `kept` at `at` in texts_, then `pad`.

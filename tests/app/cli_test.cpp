@@ -97,10 +97,14 @@ std::map<fs::path, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
-const std::string italianHeader = std::string(report::utf8ByteOrderMark) + "Data;Ora;Durata;Costo;Testo costo;Utente\r\n";
-const std::string englishHeader = std::string(report::utf8ByteOrderMark) + "Data,Ora,Durata,Costo,Testo costo,Utente\r\n";
+const std::string italianHeader =
+    std::string(report::utf8ByteOrderMark) + "Data;Ora;Durata;Costo;Testo costo;Utente\r\n";
+const std::string englishHeader =
+    std::string(report::utf8ByteOrderMark) + "Data,Ora,Durata,Costo,Testo costo,Utente\r\n";
 
 class CommandLine : public ::testing::Test {
 protected:
@@ -247,9 +251,15 @@ TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessNamed) {
     } cases[] = {
         {"it_IT.UTF-8", {"--csv"}, "2000-03-01 10:30:00;10:30:00;125,5;1,5;1,5;Mario Rossi\r\n"},
         {"en_US.UTF-8", {"--csv"}, "2000-03-01 10:30:00,10:30:00 AM,125.5,1.5,\"1,5\",Mario Rossi\r\n"},
-        {"en_US.UTF-8", {"--csv", "--separator=semicolon"}, "2000-03-01 10:30:00;10:30:00 AM;125.5;1.5;1,5;Mario Rossi\r\n"},
-        {"it_IT.UTF-8", {"--csv", "--separator=comma"}, "2000-03-01 10:30:00,10:30:00,\"125,5\",\"1,5\",\"1,5\",Mario Rossi\r\n"},
-        {"it_IT.UTF-8", {"--csv", "--separator=tab"}, "2000-03-01 10:30:00\t10:30:00\t125,5\t1,5\t1,5\tMario Rossi\r\n"},
+        {"en_US.UTF-8",
+         {"--csv", "--separator=semicolon"},
+         "2000-03-01 10:30:00;10:30:00 AM;125.5;1.5;1,5;Mario Rossi\r\n"},
+        {"it_IT.UTF-8",
+         {"--csv", "--separator=comma"},
+         "2000-03-01 10:30:00,10:30:00,\"125,5\",\"1,5\",\"1,5\",Mario Rossi\r\n"},
+        {"it_IT.UTF-8",
+         {"--csv", "--separator=tab"},
+         "2000-03-01 10:30:00\t10:30:00\t125,5\t1,5\t1,5\tMario Rossi\r\n"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args, c.locale);

@@ -1,0 +1,58 @@
+#include "ui/csvoptions.h"
+
+#include <cmath>
+#include <memory>
+#include <variant>
+
+#include "report/csv.h"
+#include "report/datepattern.h"
+#include "ui/celltext.h"
+
+namespace callog::ui {
+namespace {
+
+struct OraFormats {
+    explicit OraFormats(const QLocale& locale) : cells(locale) {
+        // The patterns apply only where the locale writes its digits as ASCII ones.
+        if (locale.zeroDigit() != QLatin1String("0")) return;
+        const std::u16string am = locale.amText().toStdU16String();
+        const std::u16string pm = locale.pmText().toStdU16String();
+        report::DatePattern::Names names;
+        for (int m = 1; m <= 12; ++m) {
+            names.shortMonths.push_back(locale.monthName(m, QLocale::ShortFormat).toStdU16String());
+            names.longMonths.push_back(locale.monthName(m, QLocale::LongFormat).toStdU16String());
+        }
+        for (int d = 1; d <= 7; ++d) {
+            names.shortDays.push_back(locale.dayName(d, QLocale::ShortFormat).toStdU16String());
+            names.longDays.push_back(locale.dayName(d, QLocale::LongFormat).toStdU16String());
+        }
+        date = report::DatePattern::compile(cells.shortDate.toStdU16String(), am, pm, names);
+        time = report::DatePattern::compile(cells.timeWithSeconds.toStdU16String(), am, pm, names);
+    }
+
+    void append(const Value& ora, std::string& out) const {
+        if (const auto* d = std::get_if<Date>(&ora); d != nullptr && time) {
+            // A time alone (day 0) needs no date pattern.
+            if (date || std::trunc(d->value) == 0) {
+                if (report::appendGridDate(d->value, date ? *date : *time, *time, out)) return;
+            }
+        }
+        report::appendUtf8(out, cellText(ora, cells).toStdU16String());
+    }
+
+    CellFormats cells;
+    std::optional<report::DatePattern> date, time;
+};
+
+}  // namespace
+
+report::CsvOptions csvOptions(const QLocale& locale, platform::NumberFormat numbers, std::optional<char> separator) {
+    report::CsvOptions options;
+    options.numbers = numbers;
+    options.separator = separator.value_or(report::defaultSeparator(numbers));
+    auto formats = std::make_shared<const OraFormats>(locale);
+    options.oraText = [formats](const Value& ora, std::string& out) { formats->append(ora, out); };
+    return options;
+}
+
+}  // namespace callog::ui
