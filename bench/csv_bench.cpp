@@ -41,7 +41,7 @@ using namespace callog;
 
 namespace {
 
-constexpr int repetitions = 15;
+constexpr int repetitions = 40;
 constexpr double exportBudget = 2.0;  // x period change in mode 1
 
 // The least time of `repetitions` runs of `operation`, in milliseconds.

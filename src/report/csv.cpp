@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace callog::report {
@@ -43,13 +44,127 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     }
 }
 
+namespace {
+
+// What printf's "%.15g" writes, from the shortest digits that give `value`
+// back when there are at most 15 of them (the 15-digit rounding then gives the
+// same digits); nothing otherwise. The shortest digits are much quicker to find.
+char* shortGeneral(double value, char* out, char* last) {
+    char scientific[32];
+    const auto [end, ec] =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    if (ec != std::errc()) return nullptr;
+    // [-]d[.ddd]e(+|-)xx
+    const char* p = scientific;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[20];
+    int count = 0;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (count == 15) return nullptr;
+        digits[count++] = *p;
+    }
+    if (p == end) return nullptr;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    if (last - out < 32) return nullptr;
+    if (negative) *out++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + count, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *out++ = '0';
+        return std::to_chars(out, last, magnitude).ptr;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int z = -1; z > exponent; --z) *out++ = '0';
+        return std::copy(digits, digits + count, out);
+    }
+    // exponent + 1 digits before the point, zeros where the digits run out.
+    for (int i = 0; i <= exponent; ++i) *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        out = std::copy(digits + exponent + 1, digits + count, out);
+    }
+    return out;
+}
+
+// The 15-digit general form of a value of a few decimals, such as a cost of
+// cents, from the fewest decimals k whose decimal r x 10^-k gives `value`
+// back; nothing when more than 15 digits would be needed. Such a decimal lies
+// within half a unit in the last place of `value`, so the 15-digit rounding
+// of `value` gives it too; so does a decimal whose nearest double is next to
+// `value`, since two units in the last place are still less than half a unit
+// of the 15th digit.
+char* fewDecimals(double value, char* out, char* last) {
+    static constexpr double powers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::abs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e14)) return nullptr;
+    for (int k = 1; k <= 6; ++k) {
+        const double r = std::nearbyint(value * powers[k]);
+        if (std::abs(r) >= 1e15) return nullptr;
+        // The decimal's nearest double, or the one next to it: a value
+        // summed from a text's parts may be a unit in the last place off.
+        const double q = r / powers[k];
+        if (q != value && std::nextafter(q, value) != value) continue;
+        // A value next to a whole number of fewer decimals writes those.
+        long long whole = static_cast<long long>(std::abs(r));
+        int decimals = k;
+        while (decimals > 0 && whole % 10 == 0) {
+            whole /= 10;
+            --decimals;
+        }
+        char digits[24];
+        const bool negative = r < 0;
+        const auto written = std::to_chars(digits, digits + sizeof digits, whole);
+        const int count = static_cast<int>(written.ptr - digits);
+        if (count > 15 || last - out < 32) return nullptr;
+        if (negative) *out++ = '-';
+        if (decimals == 0) return std::copy(digits, written.ptr, out);
+        if (count <= decimals) {
+            *out++ = '0';
+            *out++ = '.';
+            for (int z = count; z < decimals; ++z) *out++ = '0';
+            return std::copy(digits, written.ptr, out);
+        }
+        out = std::copy(digits, digits + (count - decimals), out);
+        *out++ = '.';
+        return std::copy(digits + (count - decimals), written.ptr, out);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer) {
     if (!std::isfinite(value)) return {};
     if (value == 0) return "0";
     // Room at the front for a decimal separator of up to three UTF-8 bytes.
     char* const digits = buffer.data() + 8;
-    const auto [end, ec] = std::to_chars(digits, buffer.data() + buffer.size(), value, std::chars_format::general, 15);
-    if (ec != std::errc()) return {};
+    char* const last = buffer.data() + buffer.size();
+    char* end = nullptr;
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        end = std::to_chars(digits, last, static_cast<long long>(value)).ptr;
+    } else if (std::abs(value) >= std::numeric_limits<double>::min()) {
+        // Not for subnormal values, whose shortest digits may be far fewer
+        // than the 15-digit rounding keeps.
+        end = fewDecimals(value, digits, last);
+        if (end == nullptr) end = shortGeneral(value, digits, last);
+    }
+    if (end == nullptr) {
+        const auto written = std::to_chars(digits, last, value, std::chars_format::general, 15);
+        if (written.ec != std::errc()) return {};
+        end = written.ptr;
+    }
     std::string separator;
     appendUtf8(separator, std::u16string_view(&format.decimal, 1));
     char* out = buffer.data();

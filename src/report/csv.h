@@ -31,7 +31,8 @@ std::string formatNumber(double value, platform::NumberFormat format);
 // Room for a number or a date written by the forms below.
 using NumberBuffer = std::array<char, 64>;
 
-// formatNumber into `buffer`; the view points into it.
+// formatNumber into `buffer`; the view points into it. Gives the same text
+// as the 15-digit general form of std::to_chars (printf's "%.15g").
 std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer);
 
 // Writes lines of fields into a string.

@@ -70,7 +70,8 @@ std::optional<DatePattern> DatePattern::compile(std::u16string_view pattern, std
         }
         std::size_t run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
-        if ((c == u'A' || c == u'a') && run == 1 && i + 1 < pattern.size() && pattern[i + 1] == (c == u'A' ? u'P' : u'p')) {
+        if ((c == u'A' || c == u'a') && run == 1 && i + 1 < pattern.size() &&
+            pattern[i + 1] == (c == u'A' ? u'P' : u'p')) {
             run = 2;
         }
         Token t;

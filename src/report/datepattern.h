@@ -35,8 +35,21 @@ public:
 
 private:
     enum class Kind {
-        literal, day, month, year2, year4, hour24, hour12, minute, second, ampmUpper, ampmLower,
-        shortMonth, longMonth, shortDay, longDay
+        literal,
+        day,
+        month,
+        year2,
+        year4,
+        hour24,
+        hour12,
+        minute,
+        second,
+        ampmUpper,
+        ampmLower,
+        shortMonth,
+        longMonth,
+        shortDay,
+        longDay
     };
     struct Token {
         Kind kind = Kind::literal;

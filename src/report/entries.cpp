@@ -95,17 +95,77 @@ const std::array<Utf8Bytes, 256>& utf8OfCp1252() {
 
 bool isPadding(std::byte b) { return b == std::byte{' '} || b == std::byte{0}; }
 
+// One line of fields written into a fixed buffer, then appended whole.
+class LineWriter {
+public:
+    explicit LineWriter(char separator) : separator_(separator) {}
+
+    void begin() {
+        p_ = line_.data();
+        first_ = true;
+    }
+    // A field that needs no quoting.
+    void plain(std::string_view text) {
+        next();
+        p_ = std::copy(text.begin(), text.end(), p_);
+    }
+    void field(std::string_view text) {
+        next();
+        bool quoted = false;
+        for (const char c : text) {
+            if (c == '"' || c == '\r' || c == '\n' || c == separator_) {
+                quoted = true;
+                break;
+            }
+        }
+        if (!quoted) {
+            p_ = std::copy(text.begin(), text.end(), p_);
+            return;
+        }
+        *p_++ = '"';
+        for (const char c : text) {
+            if (c == '"') *p_++ = '"';
+            *p_++ = c;
+        }
+        *p_++ = '"';
+    }
+    void field(std::u16string_view text) {
+        scratch_.clear();
+        appendUtf8(scratch_, text);
+        field(std::string_view(scratch_));
+    }
+    void end(std::string& out) {
+        *p_++ = '\r';
+        *p_++ = '\n';
+        out.append(line_.data(), static_cast<std::size_t>(p_ - line_.data()));
+    }
+
+private:
+    void next() {
+        if (!first_) *p_++ = separator_;
+        first_ = false;
+    }
+
+    // Room for the longest line: the fields of an entry, each quote doubled.
+    std::array<char, 2 * (64 * 4 + 3 * (Tabella::costoLength + Tabella::utenteLength)) + 64> line_;
+    char* p_ = line_.data();
+    std::string scratch_;
+    char separator_;
+    bool first_ = true;
+};
+
 class TableRows {
 public:
-    TableRows(const CsvOptions& options, std::string& out) : options_(options), writer_(out, options.separator) {
+    TableRows(const CsvOptions& options, std::string& out) : options_(options), out_(out), writer_(options.separator) {
         quiet_.format = options.numbers;
     }
 
     void line(const Tabella& table, int row) {
+        writer_.begin();
         const cella data = table.at(0, row);
         const auto* date = std::get_if<Date>(&data);
         // Digits, "-", " " and ":" only: never quoted.
-        writer_.plainField(date != nullptr ? dateText(date->value, buffer_) : std::string_view());
+        writer_.plain(date != nullptr ? dateText(date->value, buffer_) : std::string_view());
 
         const cella ora = table.at(1, row);
         if (options_.oraText) {
@@ -136,7 +196,7 @@ public:
         } else {
             writer_.field(withoutPadding(textOf(table.at(4, row))));
         }
-        writer_.endLine();
+        writer_.end(out_);
     }
 
 private:
@@ -198,7 +258,8 @@ private:
     }
 
     const CsvOptions& options_;
-    CsvWriter writer_;
+    std::string& out_;
+    LineWriter writer_;
     QuietServices quiet_;
     std::optional<platform::NumberFormat> format_;
     std::u16string cost_;

@@ -87,10 +87,13 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
 
     tipofiltro = period.mode;
     mesiindietro = period.monthsBack;
-    tabella = Tabella{};
-    numrighe = 0;
+    // The loader sets the row count only when it opened the log.
+    numrighe = -1;
     leggicollegamenti(period.mode);
-    if (!tabella.allocated()) return report;  // the loader could not open the log
+    if (numrighe < 0) {
+        numrighe = 0;
+        return report;
+    }
     report.written = writeTableCsv(tabella, numrighe, options, sink);
 
     bool opened = false;

@@ -1,9 +1,14 @@
 // The CSV field and line writer, number and date forms, separators.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "report/csv.h"
 #include "report/entries.h"
@@ -90,6 +95,60 @@ TEST(FormatNumber, GeneralFormInTheUsersDecimalForm) {
     for (const auto& c : cases) {
         EXPECT_EQ(formatNumber(c.value, platform::italianFormat), c.italian) << c.value;
         EXPECT_EQ(formatNumber(c.value, platform::englishFormat), c.english) << c.value;
+    }
+}
+
+// The general form, worked out the slow way.
+std::string referenceGeneral(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::string text(buffer, end);
+    for (char& c : text) {
+        if (c == 'e') c = 'E';
+    }
+    return text;
+}
+
+TEST(FormatNumber, IsTheFifteenDigitGeneralFormForEveryKindOfValue) {
+    std::mt19937_64 random(20261222);
+    std::vector<double> values = {1e15,
+                                  1e15 - 1,
+                                  999999999999999.0,
+                                  1e14 + 0.5,
+                                  123456.789,
+                                  0.0001,
+                                  0.00001,
+                                  0.000123456,
+                                  1e-5,
+                                  12345678901234.5,
+                                  1e16,
+                                  1.5e300,
+                                  5e-324,
+                                  0.1,
+                                  1.0 / 3,
+                                  100,
+                                  1e21,
+                                  7.05,
+                                  9.999999999999999e14,
+                                  2.5e-7};
+    for (int i = 0; i < 20000; ++i) {
+        const double uniform = std::uniform_real_distribution<double>(0, 1)(random);
+        const int exponent = std::uniform_int_distribution<int>(-30, 30)(random);
+        values.push_back(uniform * std::pow(10.0, exponent));
+        values.push_back(std::round(uniform * 100000) / 100);  // costs written with two decimals
+        // As a cost total sums a text's parts: integer + fraction x 10^-2.
+        values.push_back(std::floor(uniform * 1000) +
+                         std::floor(uniform * 1e5 - std::floor(uniform * 1000) * 100) * 0.01);
+        values.push_back(std::nextafter(std::round(uniform * 1000) / 100, 1e300));
+        values.push_back(std::nextafter(std::round(uniform * 1000) / 100, -1e300));
+        values.push_back(
+            std::bit_cast<double>((random() & ~(std::uint64_t{0x7FF} << 52)) | (std::uint64_t{0x3FF} << 52)));
+    }
+    for (const double v : values) {
+        for (const double signed_ : {v, -v}) {
+            if (signed_ == 0) continue;
+            EXPECT_EQ(formatNumber(signed_, platform::englishFormat), referenceGeneral(signed_)) << signed_;
+        }
     }
 }
 
