@@ -242,12 +242,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 QString usageText() {
     QString text = QStringLiteral(
-        "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"
+        "Uso: registro-viewer [OPZIONI] [LOG]\n"
         "\n"
         "Mostra i collegamenti del registro; con --csv ne scrive le voci in CSV.\n"
         "\n"
         "Argomenti:\n"
-        "  REGISTRO  il file del registro, o una cartella che contiene Registro.dat\n"
+        "  LOG       il file del registro, o una cartella che contiene Registro.dat\n"
         "            (senza: Registro.dat nella cartella corrente)\n"
         "\n"
         "Opzioni:\n");

@@ -124,8 +124,8 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
         std::vector<std::string> args;
         std::string starts;
     } cases[] = {
-        {{"--help"}, "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"},
-        {{"-h"}, "Uso: registro-viewer [OPZIONI] [REGISTRO]\n"},
+        {{"--help"}, "Uso: registro-viewer [OPZIONI] [LOG]\n"},
+        {{"-h"}, "Uso: registro-viewer [OPZIONI] [LOG]\n"},
         {{"--version"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
         {{"-V"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
         {{"--csv", "--help"}, "Uso: registro-viewer"},
@@ -174,7 +174,7 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
         EXPECT_EQ(run.status, 2) << c.first;
         EXPECT_EQ(run.out, "") << c.first;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
-        EXPECT_NE(run.err.find("\nUso: registro-viewer [OPZIONI] [REGISTRO]\n"), std::string::npos) << c.first;
+        EXPECT_NE(run.err.find("\nUso: registro-viewer [OPZIONI] [LOG]\n"), std::string::npos) << c.first;
     }
     EXPECT_EQ(snapshot(folder.path()), before);
 }
