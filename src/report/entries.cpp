@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <variant>
 
@@ -95,6 +96,25 @@ const std::array<Utf8Bytes, 256>& utf8OfCp1252() {
 
 bool isPadding(std::byte b) { return b == std::byte{' '} || b == std::byte{0}; }
 
+// Copies the n bytes at `from` to `to` and returns the end of the copy;
+// fields are mostly a few bytes long, which a call of memmove does not pay for.
+inline char* copyBytes(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        }
+        return to + n;
+    }
+    std::memcpy(to, from, n);
+    return to + n;
+}
+
 // One line of fields written into a fixed buffer, then appended whole.
 class LineWriter {
 public:
@@ -107,7 +127,7 @@ public:
     // A field that needs no quoting.
     void plain(std::string_view text) {
         next();
-        p_ = std::copy(text.begin(), text.end(), p_);
+        p_ = copyBytes(p_, text.data(), text.size());
     }
     void field(std::string_view text) {
         next();
@@ -119,7 +139,7 @@ public:
             }
         }
         if (!quoted) {
-            p_ = std::copy(text.begin(), text.end(), p_);
+            p_ = copyBytes(p_, text.data(), text.size());
             return;
         }
         *p_++ = '"';
@@ -202,16 +222,22 @@ public:
 private:
     // The cost, as the cost total converts it, then its text.
     void costField(const Tabella::TextBytes& text) {
-        std::array<std::byte, Tabella::costoLength> whole;
-        const std::size_t kept = std::min(text.kept.size(), whole.size());
-        std::copy_n(text.kept.begin(), kept, whole.begin());
-        std::fill(whole.begin() + static_cast<std::ptrdiff_t>(kept), whole.end(), text.pad);
         // convertinumero trims U+0020, the one character byte 0x20 stands for.
+        // Padded with blanks, the text is its kept bytes without blanks around
+        // them; padded with anything else, the whole field.
+        std::span<const std::byte> bytes = text.kept;
+        std::array<std::byte, Tabella::costoLength> whole;
+        if (text.pad != std::byte{' '}) {
+            const std::size_t kept = std::min(text.kept.size(), whole.size());
+            std::copy_n(text.kept.begin(), kept, whole.begin());
+            std::fill(whole.begin() + static_cast<std::ptrdiff_t>(kept), whole.end(), text.pad);
+            bytes = whole;
+        }
         std::size_t first = 0;
-        std::size_t last = whole.size();
-        while (first < last && whole[first] == std::byte{' '}) ++first;
-        while (last > first && whole[last - 1] == std::byte{' '}) --last;
-        const std::span<const std::byte> trimmed(whole.data() + first, last - first);
+        std::size_t last = bytes.size();
+        while (first < last && bytes[first] == std::byte{' '}) ++first;
+        while (last > first && bytes[last - 1] == std::byte{' '}) --last;
+        const std::span<const std::byte> trimmed = bytes.subspan(first, last - first);
         std::optional<double> value = detail::plainCost(trimmed);
         if (!value) {
             platform::decodeCp1252Into(trimmed, cost_);

@@ -1,6 +1,8 @@
 #include "report/period.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "logfile/logfile.h"
@@ -60,6 +62,14 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
         std::size_t first = 0;
         std::size_t end = entry.costo.size();
         while (first < end && entry.costo[first] == std::byte{' '}) ++first;
+        // The padding after the text, eight bytes at a time while they are all blanks.
+        constexpr std::uint64_t eightBlanks = 0x2020202020202020ULL;
+        while (end - first >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, entry.costo.data() + end - 8, sizeof word);
+            if (word != eightBlanks) break;
+            end -= 8;
+        }
         while (end > first && entry.costo[end - 1] == std::byte{' '}) --end;
         const std::span<const std::byte> text = entry.costo.subspan(first, end - first);
         if (const auto plain = detail::plainCost(text)) {
