@@ -62,7 +62,9 @@ TEST_F(NamedLog, FindLogFileChecksAFileOrTheRegistroDatOfAFolder) {
         {"empty", platform::LogCheck::missing, "empty/Registro.dat"},
         {"nested", platform::LogCheck::notRegular, "nested/Registro.dat"},
         {"nothing.dat", platform::LogCheck::missing, "nothing.dat"},
+#ifndef _WIN32
         {"/dev/null", platform::LogCheck::notRegular, "/dev/null"},
+#endif
     };
     for (const auto& c : cases) {
         const platform::FoundLog found = platform::findLogFile(c.given);
