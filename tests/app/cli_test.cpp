@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +93,8 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
 std::map<fs::path, std::string> snapshot(const fs::path& folder) {
     std::map<fs::path, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        files[fs::relative(e.path(), folder)] = e.is_regular_file() ? slurp(e.path()) : std::string("<folder>");
+        files[fs::relative(e.path(), folder)] =
+            e.is_regular_file() ? slurp(e.path()) : std::string("<not a regular file>");
     }
     return files;
 }
@@ -182,6 +184,7 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
 TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) {
     fs::create_directory(folder.path() / "vuota");
     fs::create_directory(folder.path() / "x.dat");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.dat").c_str(), 0600), 0);
     const auto before = snapshot(folder.path());
     const struct {
         std::vector<std::string> args;
@@ -193,6 +196,9 @@ TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) 
         {{"vuota"}, "registro-viewer: il registro non esiste: vuota/Registro.dat\n"},
         {{"--csv", "/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
         {{"/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
+        // A named pipe is never opened: nothing waits on it.
+        {{"--csv", "pipe.dat"}, "registro-viewer: il registro non è un file regolare: pipe.dat\n"},
+        {{"pipe.dat"}, "registro-viewer: il registro non è un file regolare: pipe.dat\n"},
         // Without LOG a report reads the fixed path, and never creates it.
         {{"--csv"}, "registro-viewer: il registro non esiste: c:Registro.dat\n"},
     };
