@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace callog;
 
-const std::u16string path(logPath);
+const std::u16string path(logPath());
 
 void check(bool condition) {
     if (!condition) std::abort();
