@@ -69,6 +69,21 @@ SlotRead SlotWalk::next(const std::byte*& slot) {
 
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }
 
+namespace {
+
+// The header slot's count of an open log, which it closes; 0 when the slot
+// cannot be read or the close fails.
+std::int16_t countAndClose(platform::FileNumber file) {
+    collegamento header;
+    const bool read = readSlot(file, 1, header) != SlotRead::failed;
+    if (!read) codiceerrore = errors::badRecord;
+    const bool closed = closeLog(file);
+    if (!closed) codiceerrore = errors::badFileNumber;
+    return read && closed ? header.numero : std::int16_t{0};
+}
+
+}  // namespace
+
 std::int16_t contacollegamenti(const std::u16string& path) {
     codiceerrore = 0;
     const auto file = openLog(path);
@@ -78,12 +93,17 @@ std::int16_t contacollegamenti(const std::u16string& path) {
         platform::services().endProgram();
         return 0;
     }
-    collegamento header;
-    const bool read = readSlot(*file, 1, header) != SlotRead::failed;
-    if (!read) codiceerrore = errors::badRecord;
-    const bool closed = closeLog(*file);
-    if (!closed) codiceerrore = errors::badFileNumber;
-    return read && closed ? header.numero : std::int16_t{0};
+    return countAndClose(*file);
+}
+
+std::optional<std::int16_t> readEntryCount(const std::u16string& path) {
+    codiceerrore = 0;
+    const auto file = openLog(path);
+    if (!file) {
+        codiceerrore = errors::pathNotFound;
+        return std::nullopt;
+    }
+    return countAndClose(*file);
 }
 
 }  // namespace callog

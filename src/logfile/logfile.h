@@ -61,4 +61,9 @@ bool closeLog(platform::FileNumber file);
 // "Copiare il file Registro.dat, nella radice del disco C:" and ends the program.
 std::int16_t contacollegamenti(const std::u16string& path);
 
+// The entry count as contacollegamenti reads it, for a reading while the
+// program runs: nothing, with no message, when the log can neither be opened
+// nor created. The program goes on.
+std::optional<std::int16_t> readEntryCount(const std::u16string& path);
+
 }  // namespace callog

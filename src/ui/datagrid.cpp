@@ -69,7 +69,7 @@ private:
 class FixedHeader final : public QHeaderView {
 public:
     FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
-        setSectionsClickable(true);  // as the view's own headers: a click selects the column or the row
+        setSectionsClickable(true);  // as the view's own headers: a click on a record selector selects its row
     }
 
     QSize sizeHint() const override {
@@ -176,7 +176,9 @@ void DataGrid::buildView(const QFont& font) {
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setTabKeyNavigation(false);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click selects the cell; the record selectors select rows, with Shift
+    // and Ctrl as in any grid. A click on a column's caption selects nothing.
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -209,6 +211,7 @@ void DataGrid::setUpRowSelectors(const QFont& font) {
 void DataGrid::setUpColumnHeaders(const QFont& font) {
     QHeaderView* headers = view_->horizontalHeader();
     headers->setFont(font);
+    headers->setSectionsClickable(false);  // a caption selects no column
     headers->setSectionResizeMode(QHeaderView::Interactive);
     headers->setStretchLastSection(false);
     headers->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

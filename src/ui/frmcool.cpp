@@ -181,6 +181,10 @@ void frmcool::applicamesi() {
     loadAndTotal(3);
 }
 
+void frmcool::loadSelectedPeriod() {
+    if (!closed_) loadAndTotal(tipofiltro);
+}
+
 void frmcool::loadAndTotal(std::int16_t filtro) {
     leggicollegamenti(filtro);
     if (closed_) return;  // the recovery closed the viewer

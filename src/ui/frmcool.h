@@ -26,6 +26,10 @@ public:
     bool isClosed() const { return closed_; }
     void closeViewer();
 
+    // Loads the selected period again and writes the status line, as a period
+    // change does (the viewer's reload).
+    void loadSelectedPeriod();
+
     DataGrid* DBtab = nullptr;
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;

@@ -15,6 +15,7 @@ ViewerHost::~ViewerHost() {
 void ViewerHost::load() {
     if (window_ && !window_->isClosed()) return;
     window_ = new frmcool();
+    actions_ = new ViewerActions(*window_);
     ++loads_;
     connect(window_.data(), &frmcool::closed, this, &ViewerHost::closed);
     window_->Form_Load();

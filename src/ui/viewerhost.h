@@ -6,6 +6,7 @@
 
 #include "state/viewer.h"
 #include "ui/frmcool.h"
+#include "ui/vieweractions.h"
 
 namespace callog::ui {
 
@@ -22,6 +23,8 @@ public:
     void showLoaded();
     bool isOpen() const { return window_ && !window_->isClosed(); }
     frmcool* window() const { return isOpen() ? window_.data() : nullptr; }
+    // The open viewer's context menu and shortcuts.
+    ViewerActions* actions() const { return isOpen() ? actions_.data() : nullptr; }
     // How many times a viewer was created and loaded.
     int loads() const { return loads_; }
 
@@ -42,6 +45,7 @@ signals:
 
 private:
     QPointer<frmcool> window_;
+    QPointer<ViewerActions> actions_;
     Viewer* previous_ = nullptr;
     int loads_ = 0;
 };

@@ -182,6 +182,17 @@ TEST_P(Contacollegamenti, ReturnsTheHeaderCountAsRead) {
     EXPECT_EQ(fixture::readBytes(dir.log()), GetParam().bytes);  // never written
 }
 
+// The reading made while the program runs gives the same count.
+TEST_P(Contacollegamenti, ReadEntryCountGivesTheSameCount) {
+    TempFolder dir;
+    RecordingServices services;
+    fixture::writeBytes(dir.log(), GetParam().bytes);
+    EXPECT_EQ(readEntryCount(path), std::optional<std::int16_t>(GetParam().expected));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(platform::openFileCount(), 0u);
+    EXPECT_EQ(fixture::readBytes(dir.log()), GetParam().bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Headers, Contacollegamenti,
                          ::testing::Values(CountCase{"empty", {}, 0}, CountCase{"oneByte", {std::byte{200}}, 200},
                                            CountCase{"twoBytes", {std::byte{0x39}, std::byte{0x30}}, 12345},
@@ -238,6 +249,25 @@ TEST(ContacollegamentiFile, AFolderNamedLikeTheLogCannotBeOpened) {
     contacollegamenti(path);
     EXPECT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.endCalls, 1);
+}
+
+TEST(ReadEntryCount, AnUnopenableLogGivesNothingWithoutAMessageOrAnEnd) {
+    TempFolder dir;
+    RecordingServices services;
+    fs::create_directory(dir.log());
+    EXPECT_EQ(readEntryCount(path), std::nullopt);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(services.endCalls, 0);
+    EXPECT_NE(codiceerrore, 0);
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+TEST(ReadEntryCount, AMissingLogIsCreatedAsAtStart) {
+    TempFolder dir;
+    RecordingServices services;
+    EXPECT_EQ(readEntryCount(path), std::optional<std::int16_t>(0));
+    EXPECT_TRUE(fs::exists(dir.log()));
+    EXPECT_TRUE(services.messages.empty());
 }
 
 // With the real end of the program: the process ends, having shown the message once.

@@ -1,0 +1,171 @@
+#include "ui/vieweractions.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+
+#include "logfile/logfile.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+#include "ui/celltext.h"
+#include "ui/datagrid.h"
+#include "ui/frmcool.h"
+#include "ui/gridmodel.h"
+#include "ui/tabtext.h"
+
+namespace callog::ui {
+
+ViewerActions::ViewerActions(frmcool& viewer) : QObject(&viewer), viewer_(viewer) {
+    menu_ = new QMenu(&viewer);
+    for (QAction*& end : groupEnds_) end = menu_->addSeparator();
+
+    copy_ = addAction(Group::edit, QStringLiteral("Copia"), QKeySequence(QKeySequence::Copy), [this] { copy(); });
+    copy_->setShortcuts(QKeySequence::Copy);
+    selectAll_ = addAction(Group::edit, QStringLiteral("Seleziona tutto"), QKeySequence(QKeySequence::SelectAll),
+                           [this] { selectAll(); });
+    reload_ = addAction(Group::view, QStringLiteral("Ricarica"), QKeySequence(Qt::Key_F5), [this] { reload(); });
+
+    viewer.installEventFilter(this);
+    trackSelection();
+}
+
+QAction* ViewerActions::addAction(Group group, const QString& text, const QKeySequence& shortcut,
+                                  std::function<void()> run) {
+    auto* action = new QAction(text, &viewer_);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    const auto index = static_cast<std::size_t>(group);
+    if (index < groupEnds_.size())
+        menu_->insertAction(groupEnds_[index], action);
+    else
+        menu_->addAction(action);
+    viewer_.addAction(action);
+    return action;
+}
+
+QTableView& ViewerActions::view() const { return *viewer_.DBtab->view(); }
+
+// "Seleziona tutto" holds until the selection changes otherwise or the grid
+// drops its rows; rows read while it holds are selected as they come.
+void ViewerActions::trackSelection() {
+    QTableView& grid = view();
+    connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selecting_) allRows_ = false;
+    });
+    GridModel* model = viewer_.DBtab->model();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { allRows_ = false; });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int first, int last) {
+        if (!allRows_ || model->columnCount() == 0) return;
+        selecting_ = true;
+        view().selectionModel()->select(
+            QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
+            QItemSelectionModel::Select);
+        selecting_ = false;
+    });
+}
+
+void ViewerActions::selectAll() {
+    selecting_ = true;
+    view().selectAll();
+    selecting_ = false;
+    allRows_ = true;
+}
+
+std::vector<int> ViewerActions::rowsToCopy() const {
+    std::vector<int> rows;
+    if (allRows_) {
+        rows.resize(static_cast<std::size_t>(std::max(numrighe, 0)));
+        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
+        return rows;
+    }
+    for (const QItemSelectionRange& range : view().selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() && view().currentIndex().isValid()) rows.push_back(view().currentIndex().row());
+    return rows;
+}
+
+QString ViewerActions::copyText() const {
+    const std::vector<int> rows = rowsToCopy();
+    if (rows.empty()) return {};
+    // The grid's visible columns, in the order shown; grid column k shows
+    // table column k.
+    const GridModel& model = *viewer_.DBtab->model();
+    const QHeaderView& header = *view().horizontalHeader();
+    std::vector<int> columns;
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int logical = header.logicalIndex(visual);
+        if (!header.isSectionHidden(logical)) columns.push_back(logical);
+    }
+
+    TabSeparatedText text;
+    for (const int c : columns) text.field(model.caption(c).value_or(QString()));
+    text.endLine();
+    const CellFormats formats{QLocale()};
+    for (const int r : rows) {
+        for (const int c : columns) {
+            // After "Seleziona tutto" from the table, also the rows the grid has
+            // not read; otherwise the rows the grid holds.
+            const bool fromTable = allRows_ && tabella.contains(c, r);
+            const QString cell = fromTable ? cellText(tabella.at(c, r), formats) : cellText(model.value(r, c), formats);
+            text.field(withoutPadding(cell));
+        }
+        text.endLine();
+    }
+    return text.text();
+}
+
+void ViewerActions::copy() {
+    const QString text = copyText();
+    if (text.isEmpty()) return;
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ViewerActions::reload() {
+    const std::optional<std::int16_t> count = readEntryCount(logPath());
+    if (!count) {
+        // The log cannot be opened: the loader says so with its own message
+        // and leaves the rows shown as they are; the program goes on. The
+        // totals, which could only add their own messages, are not taken.
+        leggicollegamenti(tipofiltro);
+        return;
+    }
+    numcollegamenti = std::max<std::int16_t>(*count, 0);
+    viewer_.loadSelectedPeriod();
+}
+
+bool ViewerActions::eventFilter(QObject* watched, QEvent* event) {
+    // A context menu asked for on the window or on any of its controls that
+    // has none of its own (the grid, the option buttons).
+    if (watched != &viewer_ || event->type() != QEvent::ContextMenu || viewer_.isClosed())
+        return QObject::eventFilter(watched, event);
+    const auto* asked = static_cast<QContextMenuEvent*>(event);
+    QPoint at = asked->globalPos();
+    // From the keyboard on the grid: at its current cell, where it can be seen.
+    const QTableView& grid = view();
+    if (asked->reason() == QContextMenuEvent::Keyboard && grid.hasFocus() && grid.currentIndex().isValid()) {
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        if (grid.viewport()->rect().intersects(cell)) at = grid.viewport()->mapToGlobal(cell.center());
+    }
+    menu_->popup(at);
+    event->accept();
+    return true;
+}
+
+}  // namespace callog::ui

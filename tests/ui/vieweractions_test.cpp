@@ -1,0 +1,382 @@
+// The viewer's context menu and shortcuts, driven through the real program.
+
+#include <filesystem>
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+
+#include "platform/files.h"
+#include "platform/qtstrings.h"
+#include "ui/tabtext.h"
+#include "ui/vieweractions.h"
+#include "windows_fixture.h"
+
+namespace callog::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString header = QStringLiteral("Data\tOra\tDurata\tCosto\tUtente\n");
+const QString row0 = QStringLiteral("10/03/2000 12:00:00\t12:00:00\t60\t1.5\tMario\n");
+const QString row1 = QStringLiteral("20/02/2000 08:30:00\t08:30:00\t30\t2,25\tGiulia\n");
+const QString row2 = QStringLiteral("05/11/1999 18:00:00\t18:00:00\t10\t3\tLuca\n");
+
+// `count` entries of the current month, user "u<index>".
+fixture::LogBuilder manyEntries(int count) {
+    fixture::LogBuilder log;
+    for (int i = 0; i < count; ++i) {
+        const std::u16string user = u"u" + u16(QString::number(i));
+        log.add(fixture::entry(fixture::oleDate(2000, 3, 1 + i % 28, 9), 1, u"1", user, Date{0.375}));
+    }
+    return log;
+}
+
+class ActionsTest : public WindowsTest {
+protected:
+    void open(const fixture::LogBuilder& log) {
+        start(log);
+        clickMostra();
+        ASSERT_NE(viewer(), nullptr);
+        viewer()->activateWindow();
+        QApplication::setActiveWindow(viewer());
+    }
+
+    ViewerActions& actions() { return *program->viewer().actions(); }
+    QTableView* view() { return viewer()->DBtab->view(); }
+    int rows() { return view()->model()->rowCount(); }
+
+    QPoint cellCenter(int row, int column) { return view()->visualRect(view()->model()->index(row, column)).center(); }
+    void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, modifiers, cellCenter(row, column));
+    }
+    // A click on the record selector of `row`.
+    void clickSelector(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QHeaderView* selectors = view()->verticalHeader();
+        const QPoint middle(selectors->width() / 2,
+                            selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, modifiers, middle);
+    }
+    // A right click as the window system gives it, which asks for a context menu.
+    void rightClick(QWidget* widget, QPoint at) {
+        QTest::mouseClick(viewer()->windowHandle(), Qt::RightButton, {}, widget->mapTo(viewer(), at));
+    }
+    // A shortcut pressed while `target` has the focus.
+    void press(QWidget* target, QKeySequence keys) {
+        target->setFocus();
+        const QKeyCombination combination = keys[0];
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    }
+    QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    std::vector<std::string> menuTexts() {
+        std::vector<std::string> texts;
+        for (QAction* a : actions().menu()->actions())
+            if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+        return texts;
+    }
+    // Closes a menu left open by a test.
+    void closeMenu() {
+        if (QMenu* menu = actions().menu(); menu->isVisible()) menu->hide();
+    }
+};
+
+// ---- the menu ----
+
+TEST_F(ActionsTest, TheMenuHoldsTheActionsWithTheirShortcuts) {
+    open(threeEntries());
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Copia", "Seleziona tutto", "Ricarica"}));
+    struct Case {
+        QAction* action;
+        QKeySequence keys;
+    };
+    for (const Case& c : {Case{actions().copyAction(), QKeySequence(QKeySequence::Copy)},
+                          Case{actions().selectAllAction(), QKeySequence(QKeySequence::SelectAll)},
+                          Case{actions().reloadAction(), QKeySequence(Qt::Key_F5)}}) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        EXPECT_EQ(c.action->shortcut(), c.keys);
+        EXPECT_EQ(c.action->shortcutContext(), Qt::WindowShortcut);
+        EXPECT_TRUE(viewer()->actions().contains(c.action));  // on the viewer, not only in the menu
+    }
+}
+
+TEST_F(ActionsTest, ARightClickOnTheGridOrTheWindowOpensTheMenu) {
+    open(threeEntries());
+    struct Case {
+        const char* where;
+        QWidget* widget;
+        QPoint at;
+    };
+    for (const Case& c : {Case{"a cell", view()->viewport(), cellCenter(1, 2)},
+                          Case{"the grid's caption", viewer()->DBtab->captionBar(), QPoint(5, 5)},
+                          Case{"an option button", viewer()->Option2, QPoint(6, 6)},
+                          Case{"the window", viewer(), QPoint(viewer()->width() - 5, viewer()->height() - 5)}}) {
+        SCOPED_TRACE(c.where);
+        rightClick(c.widget, c.at);
+        EXPECT_TRUE(actions().menu()->isVisible());
+        closeMenu();
+    }
+    // The months box keeps its own text menu.
+    QContextMenuEvent onBox(QContextMenuEvent::Mouse, QPoint(3, 3), viewer()->txtmesi->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(viewer()->txtmesi, &onBox);
+    EXPECT_FALSE(actions().menu()->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu != nullptr && menu->isVisible()) menu->close();
+}
+
+TEST_F(ActionsTest, TheMenuKeyOnTheGridOpensTheMenuAtTheCurrentCell) {
+    open(threeEntries());
+    clickCell(2, 1);
+    view()->setFocus();
+    // What the window system sends for the Menu key, wherever it places it.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), view()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(view(), &key);
+    ASSERT_TRUE(actions().menu()->isVisible());
+    const QRect cell = view()->visualRect(view()->currentIndex());
+    const QRect onScreen(view()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    EXPECT_TRUE(onScreen.contains(actions().menu()->pos()));
+    closeMenu();
+}
+
+TEST_F(ActionsTest, AnActionChosenInTheMenuRuns) {
+    open(threeEntries());
+    clickSelector(1);
+    rightClick(view()->viewport(), cellCenter(1, 0));
+    QMenu* menu = actions().menu();
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions().copyAction()).center());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(clipboard(), header + row1);
+}
+
+// ---- Copia ----
+
+TEST_F(ActionsTest, CopyTakesTheRowsOfTheRecordSelectorsWithShiftAndCtrl) {
+    fixture::LogBuilder log = threeEntries();
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 11, 7), 5, u"4", u"Anna", Date{0.25}));
+    open(log);
+    const QString row3 = QStringLiteral("11/03/2000 07:00:00\t06:00:00\t5\t4\tAnna\n");
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        QString copied;
+    };
+    const std::vector<Case> cases{
+        {"one selector", [&] { clickSelector(2); }, header + row2},
+        {"a range with Shift",
+         [&] {
+             clickSelector(1);
+             clickSelector(3, Qt::ShiftModifier);
+         },
+         header + row1 + row2 + row3},
+        {"rows added with Ctrl, in the grid's order",
+         [&] {
+             clickSelector(3);
+             clickSelector(0, Qt::ControlModifier);
+         },
+         header + row0 + row3},
+        {"a block of cells gives its whole rows",
+         [&] {
+             clickCell(1, 3);
+             clickCell(2, 1, Qt::ShiftModifier);
+         },
+         header + row1 + row2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        press(view(), QKeySequence::Copy);
+        EXPECT_EQ(clipboard(), c.copied);
+    }
+}
+
+TEST_F(ActionsTest, APlainClickStillSelectsOneCellAndACaptionNothing) {
+    open(threeEntries());
+    clickSelector(0);
+    clickCell(2, 3);
+    QItemSelectionModel* selection = view()->selectionModel();
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{view()->model()->index(2, 3)});
+    QHeaderView* captions = view()->horizontalHeader();
+    QTest::mouseClick(
+        captions->viewport(), Qt::LeftButton, {},
+        QPoint(captions->sectionViewportPosition(1) + captions->sectionSize(1) / 2, captions->height() / 2));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{view()->model()->index(2, 3)});
+}
+
+TEST_F(ActionsTest, WithNothingSelectedCopyTakesTheCurrentRow) {
+    open(threeEntries());
+    clickCell(1, 2);
+    clickCell(1, 2, Qt::ControlModifier);  // deselects the cell; the cursor stays
+    ASSERT_TRUE(view()->selectionModel()->selectedIndexes().isEmpty());
+    press(view(), QKeySequence::Copy);
+    EXPECT_EQ(clipboard(), header + row1);
+}
+
+TEST_F(ActionsTest, WithNoRowAtAllCopyLeavesTheClipboardAlone) {
+    open(fixture::LogBuilder{});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    actions().copy();
+    EXPECT_EQ(clipboard(), "before");
+}
+
+TEST_F(ActionsTest, CopiedTextIsWhatSpreadsheetsPaste) {
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 12.5, u"1,5", u"Rossi\t\"Mario\"", Date{0.5}))
+        .add(fixture::entry(fixture::oleDate(2000, 3, 11), 0, u"2", std::u16string(u"  Bianchi\0\0\0", 12), Empty{}));
+    open(log);
+    actions().selectAll();
+    actions().copy();
+    const QString expected = header +
+                             QStringLiteral("10/03/2000 12:00:00\t12:00:00\t12,5\t1,5\t\"Rossi\t\"\"Mario\"\"\"\n") +
+                             QStringLiteral("11/03/2000\t\t0\t2\t  Bianchi\n");
+    EXPECT_EQ(clipboard(), expected);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("text/tab-separated-values"))), expected);
+}
+
+// ---- Seleziona tutto ----
+
+TEST_F(ActionsTest, SelectAllTakesEveryRowWithoutReadingThemIntoTheGrid) {
+    open(manyEntries(120));
+    ASSERT_EQ(rows(), GridModel::firstPage);
+    press(view(), QKeySequence::SelectAll);
+    EXPECT_TRUE(actions().allRowsSelected());
+    EXPECT_EQ(rows(), GridModel::firstPage);  // nothing more was read
+    press(view(), QKeySequence::Copy);
+    const QStringList lines = clipboard().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 121);
+    EXPECT_EQ(lines[0] + QLatin1Char('\n'), header);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tu0")));
+    EXPECT_TRUE(lines[120].endsWith(QStringLiteral("\tu119")));
+
+    // Rows the grid reads later come selected.
+    view()->model()->fetchMore(QModelIndex());
+    ASSERT_GT(rows(), GridModel::firstPage);
+    EXPECT_TRUE(view()->selectionModel()->isRowSelected(rows() - 1, QModelIndex()));
+    EXPECT_TRUE(actions().allRowsSelected());
+
+    // A click ends it.
+    clickCell(0, 0);
+    EXPECT_FALSE(actions().allRowsSelected());
+    press(view(), QKeySequence::Copy);
+    EXPECT_EQ(clipboard().count(QLatin1Char('\n')), 2);
+}
+
+TEST_F(ActionsTest, APeriodChangeEndsSelectAll) {
+    open(threeEntries());
+    actions().selectAll();
+    click(viewer()->Option2);
+    EXPECT_FALSE(actions().allRowsSelected());
+    EXPECT_TRUE(view()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+// ---- shortcuts and the text boxes ----
+
+TEST_F(ActionsTest, TheTextBoxesKeepTheirOwnCopyAndSelectAll) {
+    open(threeEntries());
+    clickSelector(0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    press(viewer()->txtmesi, QKeySequence::SelectAll);
+    press(viewer()->txtmesi, QKeySequence::Copy);
+    EXPECT_EQ(clipboard(), "2");
+    EXPECT_FALSE(actions().allRowsSelected());
+}
+
+// ---- Ricarica ----
+
+TEST_F(ActionsTest, ReloadShowsTheEntriesAddedToTheLog) {
+    open(threeEntries());
+    fixture::LogBuilder grown = threeEntries();
+    grown.add(fixture::entry(fixture::oleDate(2000, 3, 12, 9), 40, u"0,25", u"Anna", Date{0.375}))
+        .add(fixture::entry(fixture::oleDate(1999, 5, 1, 9), 20, u"1", u"Piero", Date{0.375}));
+    grown.write(dir.log());
+    press(viewer()->txtmesi, QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(numcollegamenti, 5);
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(status(), "collegamenti: 5. Durata totale: 0:2:40. Costo totale: 8");
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(ActionsTest, ReloadKeepsTheSelectedPeriod) {
+    open(threeEntries());
+    click(viewer()->Option2);
+    ASSERT_EQ(status(), currentMonth);
+    fixture::LogBuilder grown = threeEntries();
+    grown.add(fixture::entry(fixture::oleDate(2000, 3, 12, 9), 40, u"0,25", u"Anna", Date{0.375}))
+        .add(fixture::entry(fixture::oleDate(2000, 1, 1, 9), 20, u"1", u"Piero", Date{0.375}));
+    grown.write(dir.log());
+    actions().reload();
+    EXPECT_TRUE(viewer()->Option2->isChecked());
+    EXPECT_EQ(tipofiltro, 3);
+    EXPECT_EQ(status(), "collegamenti: 2. Durata totale: 0:1:40. Costo totale: 1,75");
+}
+
+TEST_F(ActionsTest, ReloadAfterTheLogVanishedStartsOnANewEmptyLog) {
+    open(threeEntries());
+    fs::remove(dir.log());
+    actions().reload();
+    EXPECT_TRUE(fs::exists(dir.log()));
+    EXPECT_EQ(numcollegamenti, 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(status(), "collegamenti: 0. Durata totale: 0:0:0. Costo totale: 0");
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(ActionsTest, ReloadOfALogThatCannotBeOpenedSaysSoAndTheProgramGoesOn) {
+    open(threeEntries());
+    makeLogUnopenable();
+    press(view(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(services.messages, std::vector<Message>{loaderOpenFailed});
+    EXPECT_EQ(services.endCalls, 0);
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_EQ(numcollegamenti, 3);
+    EXPECT_EQ(rows(), 3);  // what was shown stays
+    EXPECT_EQ(status(), allThree);
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+TEST_F(ActionsTest, ReloadOfALogGrownDamagedClosesTheViewerAndTheProgramGoesOn) {
+    open(threeEntries());
+    fixture::LogBuilder grown = threeEntries();
+    grown.add(fixture::entry(fixture::oleDate(2000, 3, 12, 9), 40, u"", u"Anna"));
+    grown.write(dir.log());
+    actions().reload();
+    EXPECT_EQ(services.messages, (std::vector<Message>{callog::testing::rejection(u""), callog::testing::damaged}));
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(services.endCalls, 0);
+    settle();
+}
+
+// ---- the tab-separated form ----
+
+TEST(TabSeparatedText, QuotesOnlyWhatWouldSplitACell) {
+    struct Case {
+        const char* field;
+        const char* written;
+    };
+    for (const Case& c :
+         {Case{"plain", "plain"}, Case{"", ""}, Case{"a;b,c", "a;b,c"}, Case{"a\tb", "\"a\tb\""},
+          Case{"two\nlines", "\"two\nlines\""}, Case{"cr\r", "\"cr\r\""}, Case{"say \"hi\"", "\"say \"\"hi\"\"\""}}) {
+        SCOPED_TRACE(c.field);
+        TabSeparatedText text;
+        text.field(QString::fromUtf8(c.field));
+        text.field(u"next");
+        text.endLine();
+        EXPECT_EQ(text.text(), QString::fromUtf8(c.written) + QStringLiteral("\tnext\n"));
+    }
+}
+
+TEST(TabSeparatedText, PaddingIsSpacesAndCodeZeroAfterTheText) {
+    EXPECT_EQ(withoutPadding(QString::fromUtf16(u"  a b  \0 \0", 10)), u"  a b");
+    EXPECT_EQ(withoutPadding(QStringLiteral("   ")), u"");
+    EXPECT_EQ(withoutPadding(QString()), u"");
+}
+
+}  // namespace
+}  // namespace callog::ui::testing
