@@ -7,17 +7,43 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 
 #include "demolog.h"
 #include "platform/qtservices.h"
+#include "ui/datagrid.h"
 #include "ui/form1.h"
 #include "ui/frmcool.h"
 #include "ui/program.h"
+#include "ui/vieweractions.h"
 #include "ui/viewerhost.h"
 
 namespace {
+
+// The viewer with three rows selected and its context menu open on them, the
+// menu drawn over the window where it opened.
+QPixmap contextMenuPicture(callog::ui::frmcool& viewer, callog::ui::ViewerActions& actions) {
+    QTableView* grid = viewer.DBtab->view();
+    QAbstractItemModel* model = grid->model();
+    grid->setFocus();
+    grid->selectionModel()->setCurrentIndex(model->index(3, 0), QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(QItemSelection(model->index(2, 0), model->index(4, model->columnCount() - 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+    const QRect cell = grid->visualRect(model->index(3, 2));
+    actions.menu()->popup(grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::processEvents();
+    QPixmap picture = viewer.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(viewer.mapFromGlobal(actions.menu()->pos()), actions.menu()->grab());
+    painter.end();
+    actions.menu()->hide();
+    return picture;
+}
 
 // Real services with the date fixed, so that the pictures stay the same.
 class PictureServices final : public callog::platform::Services {
@@ -56,6 +82,8 @@ int main(int argc, char** argv) {
     auto* viewer = program.viewer().window();
     if (viewer == nullptr) return 1;
     viewer->grab().save(QString::fromStdString((out / "viewer-window.png").string()));
+    contextMenuPicture(*viewer, *program.viewer().actions())
+        .save(QString::fromStdString((out / "context-menu.png").string()));
     std::printf("window-pictures: written to %s\n", out.string().c_str());
     return 0;
 }

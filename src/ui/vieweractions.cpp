@@ -1,29 +1,107 @@
 #include "ui/vieweractions.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTableView>
 
 #include "logfile/logfile.h"
+#include "platform/files.h"
+#include "platform/qtstrings.h"
+#include "platform/services.h"
+#include "report/entries.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "ui/celltext.h"
+#include "ui/csvoptions.h"
 #include "ui/datagrid.h"
 #include "ui/frmcool.h"
 #include "ui/gridmodel.h"
 #include "ui/tabtext.h"
+#include "ui/usersettings.h"
 
 namespace callog::ui {
+namespace {
+
+const QString exportTitle = QStringLiteral("Esporta in CSV");
+const QString folderKey = QStringLiteral("export/folder");
+
+QString askWithDialog(QWidget* parent, const QString& proposed) {
+    const QFileInfo offered(proposed);
+    QFileDialog dialog(parent, exportTitle, offered.absolutePath(),
+                       QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(offered.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+SaveFileChooser& chooser() {
+    static SaveFileChooser installed;
+    return installed;
+}
+
+// The folder of the last export, or the user's documents.
+QString exportFolder() {
+    QString folder = userSettings()->value(folderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return folder;
+}
+
+// Whether `file` is the log in use, under whatever name: a link, another
+// spelling of its path, a hard link.
+bool isLogInUse(const QString& file) {
+    std::error_code error;
+    const std::filesystem::path log = platform::resolvePath(logPath());
+    return std::filesystem::equivalent(std::filesystem::path(file.toStdU16String()), log, error) && !error;
+}
+
+// Why `target` could not be written, in the user's words where the cause can
+// be seen on disk; the system's own text otherwise (a full disk, ...).
+QString whyNotWritten(const QString& target, const QString& systemText) {
+    const QFileInfo file(target);
+    if (file.isDir()) return QStringLiteral("il nome scelto è quello di una cartella");
+    // The nearest folder of the path that exists.
+    QFileInfo folder(file.absolutePath());
+    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("%1 è un file, non una cartella")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (folder.absoluteFilePath() != file.absolutePath())
+        return QStringLiteral("la cartella %1 non esiste").arg(QDir::toNativeSeparators(file.absolutePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("non è permesso scrivere nella cartella %1")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return QStringLiteral("errore del sistema (%1)").arg(systemText);
+}
+
+void tell(const QString& text) { platform::services().messageBox(u16(text), u16(exportTitle)); }
+
+}  // namespace
+
+SaveFileChooser installSaveFileChooser(SaveFileChooser installed) {
+    return std::exchange(chooser(), std::move(installed));
+}
 
 ViewerActions::ViewerActions(frmcool& viewer) : QObject(&viewer), viewer_(viewer) {
     menu_ = new QMenu(&viewer);
@@ -33,6 +111,8 @@ ViewerActions::ViewerActions(frmcool& viewer) : QObject(&viewer), viewer_(viewer
     copy_->setShortcuts(QKeySequence::Copy);
     selectAll_ = addAction(Group::edit, QStringLiteral("Seleziona tutto"), QKeySequence(QKeySequence::SelectAll),
                            [this] { selectAll(); });
+    export_ = addAction(Group::reports, QStringLiteral("Esporta in CSV\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                        [this] { exportCsv(); });
     reload_ = addAction(Group::view, QStringLiteral("Ricarica"), QKeySequence(Qt::Key_F5), [this] { reload(); });
 
     viewer.installEventFilter(this);
@@ -135,6 +215,44 @@ void ViewerActions::copy() {
     data->setText(text);
     data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ViewerActions::exportCsv() {
+    const QString proposed = QDir(exportFolder()).filePath(QStringLiteral("Registro.csv"));
+    const QString chosen = chooser() ? chooser()(&viewer_, proposed) : askWithDialog(&viewer_, proposed);
+    if (chosen.isEmpty()) return;
+    if (isLogInUse(chosen)) {
+        tell(QStringLiteral(
+            "Il file scelto è il registro in uso e non può essere sostituito. Scegliere un altro file."));
+        return;
+    }
+
+    // Written whole or not at all: QSaveFile writes beside the target and
+    // puts the file in its place only when every byte was written.
+    QSaveFile file(chosen);
+    const auto failed = [&chosen](const QString& systemText) {
+        tell(QStringLiteral("Impossibile esportare in %1: %2. Il file non è stato scritto.")
+                 .arg(QDir::toNativeSeparators(chosen), whyNotWritten(chosen, systemText)));
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed(file.errorString());
+        return;
+    }
+    const report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat());
+    const bool written = report::writeTableCsv(tabella, numrighe, options, [&file](std::string_view bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    });
+    if (!written) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        failed(why);
+        return;
+    }
+    if (!file.commit()) {
+        failed(file.errorString());
+        return;
+    }
+    userSettings()->setValue(folderKey, QFileInfo(chosen).absolutePath());
 }
 
 void ViewerActions::reload() {

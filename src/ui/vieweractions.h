@@ -15,10 +15,20 @@ class QAction;
 class QKeySequence;
 class QMenu;
 class QTableView;
+class QWidget;
 
 namespace callog::ui {
 
 class frmcool;
+
+// Asks the user for the file an export is written to; `proposed` is the path
+// offered (the folder of the last export and a file name). Returns the chosen
+// path, empty when the user cancelled.
+using SaveFileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+
+// Installs the chooser the exports use (tests answer in place of the dialog);
+// an empty one brings the save dialog back. Returns the one installed before.
+SaveFileChooser installSaveFileChooser(SaveFileChooser chooser);
 
 class ViewerActions final : public QObject {
     Q_OBJECT
@@ -36,6 +46,7 @@ public:
     QMenu* menu() const { return menu_; }
     QAction* copyAction() const { return copy_; }
     QAction* selectAllAction() const { return selectAll_; }
+    QAction* exportAction() const { return export_; }
     QAction* reloadAction() const { return reload_; }
 
     // "Copia": the rows Copia takes (rowsToCopy) as tab-separated text, with
@@ -44,6 +55,9 @@ public:
     // "Seleziona tutto": every row of the period, also those the grid has not
     // read yet (they are selected as it reads them), until the selection changes.
     void selectAll();
+    // "Esporta in CSV…": the entries of the period, as CSV, into the file the
+    // user chooses, written whole or not at all; never into the log in use.
+    void exportCsv();
     // "Ricarica": reads the entry count again and loads the selected period
     // again, so that entries added to the log since appear.
     void reload();
@@ -70,6 +84,7 @@ private:
     std::array<QAction*, 2> groupEnds_{};
     QAction* copy_ = nullptr;
     QAction* selectAll_ = nullptr;
+    QAction* export_ = nullptr;
     QAction* reload_ = nullptr;
     bool allRows_ = false;
     bool selecting_ = false;  // the selection is being changed by this class

@@ -1,6 +1,8 @@
 // The viewer's context menu and shortcuts, driven through the real program.
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <QAction>
 #include <QClipboard>
@@ -9,10 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSettings>
 #include <QTableView>
 
 #include "platform/files.h"
+#include "platform/logpath.h"
 #include "platform/qtstrings.h"
+#include "report/period.h"
+#include "ui/csvoptions.h"
 #include "ui/tabtext.h"
 #include "ui/vieweractions.h"
 #include "windows_fixture.h"
@@ -37,8 +43,42 @@ fixture::LogBuilder manyEntries(int count) {
     return log;
 }
 
+const std::string bom = "\xEF\xBB\xBF";
+const std::string csvHeader = bom + "Data;Ora;Durata;Costo;Testo costo;Utente\r\n";
+const std::string csvAllThree = csvHeader +
+                                "2000-03-10 12:00:00;12:00:00;60;1,5;1.5;Mario\r\n"
+                                "2000-02-20 08:30:00;08:30:00;30;2,25;2,25;Giulia\r\n"
+                                "1999-11-05 18:00:00;18:00:00;10;3;3;Luca\r\n";
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name in `folder`.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class ActionsTest : public WindowsTest {
 protected:
+    ActionsTest() {
+        // The settings go to the test's folder, and the save dialog is answered here.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString((dir.path() / "config").string()));
+        previousChooser_ = installSaveFileChooser([this](QWidget*, const QString& proposed) {
+            offered.push_back(proposed);
+            return chosen;
+        });
+    }
+    ~ActionsTest() override { installSaveFileChooser(previousChooser_); }
+
+    // The save dialog answers `file` from now on.
+    void choose(const fs::path& file) { chosen = QString::fromStdString(file.string()); }
+
     void open(const fixture::LogBuilder& log) {
         start(log);
         clickMostra();
@@ -83,19 +123,26 @@ protected:
     void closeMenu() {
         if (QMenu* menu = actions().menu(); menu->isVisible()) menu->hide();
     }
+
+    QString chosen;
+    std::vector<QString> offered;
+
+private:
+    SaveFileChooser previousChooser_;
 };
 
 // ---- the menu ----
 
 TEST_F(ActionsTest, TheMenuHoldsTheActionsWithTheirShortcuts) {
     open(threeEntries());
-    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Copia", "Seleziona tutto", "Ricarica"}));
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Copia", "Seleziona tutto", "Esporta in CSV\u2026", "Ricarica"}));
     struct Case {
         QAction* action;
         QKeySequence keys;
     };
     for (const Case& c : {Case{actions().copyAction(), QKeySequence(QKeySequence::Copy)},
                           Case{actions().selectAllAction(), QKeySequence(QKeySequence::SelectAll)},
+                          Case{actions().exportAction(), QKeySequence(Qt::CTRL | Qt::Key_E)},
                           Case{actions().reloadAction(), QKeySequence(Qt::Key_F5)}}) {
         SCOPED_TRACE(c.action->text().toStdString());
         EXPECT_EQ(c.action->shortcut(), c.keys);
@@ -287,6 +334,144 @@ TEST_F(ActionsTest, TheTextBoxesKeepTheirOwnCopyAndSelectAll) {
     EXPECT_FALSE(actions().allRowsSelected());
 }
 
+// ---- Esporta in CSV ----
+
+TEST_F(ActionsTest, ExportWritesTheEntriesOfThePeriod) {
+    open(threeEntries());
+    choose(dir.path() / "out.csv");
+    press(view(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(contents(dir.path() / "out.csv"), csvAllThree);
+
+    click(viewer()->Option2);
+    choose(dir.path() / "month.csv");
+    actions().exportCsv();
+    EXPECT_EQ(contents(dir.path() / "month.csv"), csvHeader + "2000-03-10 12:00:00;12:00:00;60;1,5;1.5;Mario\r\n");
+}
+
+// The file the viewer writes holds the bytes the command line writes for the
+// same period.
+TEST_F(ActionsTest, ExportWritesWhatTheCommandLineWrites) {
+    fixture::LogBuilder log = threeEntries();
+    log.add(fixture::entry(fixture::oleDate(2000, 1, 31, 23, 59, 59), 1.25, u" 7.125 ", u"Zoë; \"Z\"", std::int16_t{3}))
+        .add(fixture::entry(fixture::oleDate(2000, 3, 1), 0, u"0", u"€ – Ünïcödé"));
+    open(log);
+    struct Case {
+        const char* period;
+        QRadioButton* button;
+        report::Period asked;
+    };
+    for (const Case& c : {Case{"Ultimo mese", viewer()->Option2, {3, 0}}, Case{"Tutti", viewer()->Option1, {1, 0}}}) {
+        SCOPED_TRACE(c.period);
+        click(c.button);
+        choose(dir.path() / "viewer.csv");
+        actions().exportCsv();
+        const std::string exported = contents(dir.path() / "viewer.csv");
+        std::string written;
+        report::writePeriodCsv(c.asked, csvOptions(QLocale(), services.format), [&written](std::string_view bytes) {
+            written += bytes;
+            return true;
+        });
+        EXPECT_EQ(exported, written);
+    }
+}
+
+TEST_F(ActionsTest, ExportTakesTheRowsTheGridHasNotRead) {
+    open(manyEntries(120));
+    ASSERT_EQ(rows(), GridModel::firstPage);
+    choose(dir.path() / "all.csv");
+    actions().exportCsv();
+    const std::string csv = contents(dir.path() / "all.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 121);
+    EXPECT_NE(csv.find(";u119\r\n"), std::string::npos);
+    EXPECT_EQ(rows(), GridModel::firstPage);
+}
+
+TEST_F(ActionsTest, ExportOffersTheFolderOfTheLastExport) {
+    open(threeEntries());
+    fs::create_directory(dir.path() / "reports");
+    choose(dir.path() / "reports" / "march.csv");
+    actions().exportCsv();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral("/Registro.csv")));
+
+    choose({});  // cancelled
+    actions().exportCsv();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], QString::fromStdString((dir.path() / "reports" / "Registro.csv").string()));
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(ActionsTest, ACancelledExportWritesNothing) {
+    open(threeEntries());
+    const std::vector<std::string> before = namesIn(dir.path());
+    choose({});
+    actions().exportCsv();
+    EXPECT_EQ(namesIn(dir.path()), before);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+// A file that cannot be written: a message that says why, and no file at all,
+// not even in part.
+TEST_F(ActionsTest, AFailedExportSaysWhyAndLeavesNoFile) {
+    open(threeEntries());
+    std::ofstream(dir.path() / "plain.txt") << "a file, not a folder";
+    const std::string folder = dir.path().string();
+    struct Case {
+        const char* name;
+        fs::path target;
+        std::string why;
+    };
+    for (const Case& c : {Case{"under a regular file", dir.path() / "plain.txt" / "out.csv",
+                               folder + "/plain.txt è un file, non una cartella"},
+                          Case{"in a missing folder", dir.path() / "missing" / "deeper" / "out.csv",
+                               "la cartella " + folder + "/missing/deeper non esiste"},
+                          Case{"onto a folder", dir.path(), "il nome scelto è quello di una cartella"}}) {
+        SCOPED_TRACE(c.name);
+        services.messages.clear();
+        const std::vector<std::string> before = namesIn(dir.path());
+        choose(c.target);
+        actions().exportCsv();
+        const std::u16string text = u16(QString::fromStdString("Impossibile esportare in " + c.target.string() + ": " +
+                                                               c.why + ". Il file non è stato scritto."));
+        EXPECT_EQ(services.messages, (std::vector<Message>{{text, u"Esporta in CSV"}}));
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(contents(dir.path() / "plain.txt"), "a file, not a folder");
+    }
+    // The folder of a failed export is not offered next time.
+    choose({});
+    actions().exportCsv();
+    EXPECT_FALSE(offered.back().contains(QStringLiteral("missing")));
+}
+
+TEST_F(ActionsTest, TheLogInUseIsNeverTheTarget) {
+    open(threeEntries());
+    const std::vector<std::byte> log = fixture::readBytes(dir.log());
+    fs::create_symlink(dir.log(), dir.path() / "link.csv");
+    fs::create_hard_link(dir.log(), dir.path() / "hard.csv");
+    for (const fs::path& target :
+         {dir.log(), dir.path() / "." / "Registro.dat", dir.path() / "link.csv", dir.path() / "hard.csv"}) {
+        SCOPED_TRACE(target.string());
+        services.messages.clear();
+        choose(target);
+        actions().exportCsv();
+        EXPECT_EQ(services.messages,
+                  (std::vector<Message>{{u"Il file scelto è il registro in uso e non può essere sostituito. Scegliere "
+                                         u"un altro file.",
+                                         u"Esporta in CSV"}}));
+        EXPECT_EQ(fixture::readBytes(dir.log()), log);
+    }
+}
+
+TEST_F(ActionsTest, ExportReplacesAnEarlierExportWhole) {
+    open(threeEntries());
+    std::ofstream(dir.path() / "out.csv") << std::string(100000, 'x');
+    choose(dir.path() / "out.csv");
+    actions().exportCsv();
+    EXPECT_EQ(contents(dir.path() / "out.csv"), csvAllThree);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Registro.dat", "config", "out.csv"}));
+}
+
 // ---- Ricarica ----
 
 TEST_F(ActionsTest, ReloadShowsTheEntriesAddedToTheLog) {
@@ -338,6 +523,25 @@ TEST_F(ActionsTest, ReloadOfALogThatCannotBeOpenedSaysSoAndTheProgramGoesOn) {
     EXPECT_EQ(rows(), 3);  // what was shown stays
     EXPECT_EQ(status(), allThree);
     EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+// A log named on the command line is never created: gone, it cannot be opened.
+TEST_F(ActionsTest, ReloadOfANamedLogThatVanishedSaysSoAndCreatesNothing) {
+    struct FixedPathAfterwards {
+        ~FixedPathAfterwards() { platform::useFixedLogPath(); }
+    } restore;
+    const fs::path named = dir.path() / "chiamate.dat";
+    threeEntries().write(named);
+    platform::useLogFile(named);
+    open(fixture::LogBuilder{});
+    ASSERT_EQ(rows(), 3);
+    fs::remove(named);
+    press(view(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"impossibile aprire il file: " + platform::logPath(), u"Attenzione"}}));
+    EXPECT_FALSE(fs::exists(named));
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(services.endCalls, 0);
 }
 
 TEST_F(ActionsTest, ReloadOfALogGrownDamagedClosesTheViewerAndTheProgramGoesOn) {
