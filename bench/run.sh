@@ -29,6 +29,10 @@ fi
 echo
 "$build/bench/callog-csv-bench" 32766
 
+# The viewer's context-menu actions on the largest log, against a period change.
+echo
+"$build/bench/callog-actions-bench" 32766
+
 # The command line's report on the largest log: no display, no platform plugin.
 echo
 if [ -x /usr/bin/time ]; then

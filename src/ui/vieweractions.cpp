@@ -195,13 +195,24 @@ QString ViewerActions::copyText() const {
     for (const int c : columns) text.field(model.caption(c).value_or(QString()));
     text.endLine();
     const CellFormats formats{QLocale()};
+    // Dates in the grid's text without QLocale for each (the CSV's forms of
+    // the locale's usual patterns, which give the grid's text).
+    const report::CsvOptions csv = csvOptions(formats.locale, platform::services().numberFormat());
+    std::string utf8;
+    const auto textOf = [&](const Value& value) {
+        if (std::holds_alternative<Date>(value)) {
+            utf8.clear();
+            csv.oraText(value, utf8);
+            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+        return cellText(value, formats);
+    };
     for (const int r : rows) {
         for (const int c : columns) {
             // After "Seleziona tutto" from the table, also the rows the grid has
             // not read; otherwise the rows the grid holds.
             const bool fromTable = allRows_ && tabella.contains(c, r);
-            const QString cell = fromTable ? cellText(tabella.at(c, r), formats) : cellText(model.value(r, c), formats);
-            text.field(withoutPadding(cell));
+            text.field(withoutPadding(fromTable ? textOf(tabella.at(c, r)) : textOf(model.value(r, c))));
         }
         text.endLine();
     }

@@ -286,6 +286,35 @@ TEST_F(ActionsTest, CopiedTextIsWhatSpreadsheetsPaste) {
     EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("text/tab-separated-values"))), expected);
 }
 
+// Each copied cell is the text the grid shows, in whatever locale.
+TEST_F(ActionsTest, CopiedCellsAreTheGridsTextsInEveryLocale) {
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 12.5, u"1,5", u"Mario", Date{0.5}))
+        .add(fixture::entry(fixture::oleDate(1999, 12, 31), 0, u"2", u"Anna",
+                            Date{fixture::oleDate(2000, 1, 2, 23, 59, 58)}))
+        .add(fixture::entry(fixture::oleDate(2000, 2, 29, 0, 0, 1), 3600, u"3", u"Piero", std::int16_t{7}));
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan),
+          QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Italian, QLocale::Italy)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        program.reset();
+        settle();
+        open(log);
+        actions().selectAll();
+        const QStringList lines = actions().copyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4);
+        QAbstractItemModel* m = view()->model();
+        for (int r = 0; r < 3; ++r) {
+            const QStringList fields = lines[r + 1].split(QLatin1Char('\t'));
+            ASSERT_EQ(fields.size(), 5);
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(fields[c], withoutPadding(m->data(m->index(r, c)).toString()).toString()) << r << "," << c;
+        }
+    }
+}
+
 // ---- Seleziona tutto ----
 
 TEST_F(ActionsTest, SelectAllTakesEveryRowWithoutReadingThemIntoTheGrid) {
