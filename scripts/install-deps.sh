@@ -28,6 +28,8 @@ packages=(
   man-db
   # The time zone database, for the tests of the clock in real zones.
   tzdata
+  # Qt's own texts in Italian, for the export's save dialog.
+  qt6-translations-l10n
 )
 
 missing=()

@@ -15,11 +15,13 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTranslator>
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
@@ -42,7 +44,7 @@ namespace {
 const QString exportTitle = QStringLiteral("Esporta in CSV");
 const QString folderKey = QStringLiteral("export/folder");
 
-QString askWithDialog(QWidget* parent, const QString& proposed) {
+QString askInDialog(QWidget* parent, const QString& proposed) {
     const QFileInfo offered(proposed);
     QFileDialog dialog(parent, exportTitle, offered.absolutePath(),
                        QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
@@ -51,6 +53,19 @@ QString askWithDialog(QWidget* parent, const QString& proposed) {
     dialog.selectFile(offered.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString askWithDialog(QWidget* parent, const QString& proposed) {
+    // Qt's own texts of the dialog (its labels and buttons, the question
+    // before replacing a file) in the user's language, while the dialog is
+    // open only: every other window stays as it is.
+    QTranslator qtTexts;
+    const bool translated = qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                            QCoreApplication::installTranslator(&qtTexts);
+    const QString chosen = askInDialog(parent, proposed);
+    if (translated) QCoreApplication::removeTranslator(&qtTexts);
+    return chosen;
 }
 
 SaveFileChooser& chooser() {
@@ -63,7 +78,7 @@ QString exportFolder() {
     QString folder = userSettings()->value(folderKey).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     return folder;
 }
 
