@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -422,12 +423,12 @@ TEST_F(ActionsTest, ExportOffersTheFolderOfTheLastExport) {
     choose(dir.path() / "reports" / "march.csv");
     actions().exportCsv();
     ASSERT_EQ(offered.size(), 1u);
-    EXPECT_TRUE(offered[0].endsWith(QStringLiteral("/Registro.csv")));
+    EXPECT_EQ(QFileInfo(offered[0]).fileName(), "Registro.csv");
 
     choose({});  // cancelled
     actions().exportCsv();
     ASSERT_EQ(offered.size(), 2u);
-    EXPECT_EQ(offered[1], QString::fromStdString((dir.path() / "reports" / "Registro.csv").string()));
+    EXPECT_EQ(fs::path(offered[1].toStdU16String()), dir.path() / "reports" / "Registro.csv");
     EXPECT_TRUE(services.messages.empty());
 }
 
@@ -445,16 +446,15 @@ TEST_F(ActionsTest, ACancelledExportWritesNothing) {
 TEST_F(ActionsTest, AFailedExportSaysWhyAndLeavesNoFile) {
     open(threeEntries());
     std::ofstream(dir.path() / "plain.txt") << "a file, not a folder";
-    const std::string folder = dir.path().string();
     struct Case {
         const char* name;
         fs::path target;
         std::string why;
     };
     for (const Case& c : {Case{"under a regular file", dir.path() / "plain.txt" / "out.csv",
-                               folder + "/plain.txt è un file, non una cartella"},
+                               (dir.path() / "plain.txt").string() + " è un file, non una cartella"},
                           Case{"in a missing folder", dir.path() / "missing" / "deeper" / "out.csv",
-                               "la cartella " + folder + "/missing/deeper non esiste"},
+                               "la cartella " + (dir.path() / "missing" / "deeper").string() + " non esiste"},
                           Case{"onto a folder", dir.path(), "il nome scelto è quello di una cartella"}}) {
         SCOPED_TRACE(c.name);
         services.messages.clear();
@@ -476,10 +476,17 @@ TEST_F(ActionsTest, AFailedExportSaysWhyAndLeavesNoFile) {
 TEST_F(ActionsTest, TheLogInUseIsNeverTheTarget) {
     open(threeEntries());
     const std::vector<std::byte> log = fixture::readBytes(dir.log());
-    fs::create_symlink(dir.log(), dir.path() / "link.csv");
-    fs::create_hard_link(dir.log(), dir.path() / "hard.csv");
-    for (const fs::path& target :
-         {dir.log(), dir.path() / "." / "Registro.dat", dir.path() / "link.csv", dir.path() / "hard.csv"}) {
+    std::vector<fs::path> targets{dir.log(), dir.path() / "." / "Registro.dat"};
+    // Links where the system lets them be made.
+    std::error_code error;
+    fs::create_symlink(dir.log(), dir.path() / "link.csv", error);
+    if (!error) targets.push_back(dir.path() / "link.csv");
+    fs::create_hard_link(dir.log(), dir.path() / "hard.csv", error);
+    if (!error) targets.push_back(dir.path() / "hard.csv");
+#ifndef _WIN32
+    ASSERT_EQ(targets.size(), 4u);
+#endif
+    for (const fs::path& target : targets) {
         SCOPED_TRACE(target.string());
         services.messages.clear();
         choose(target);
