@@ -7,10 +7,17 @@
 //   period change  leggicollegamenti + duratatotale + costototale on the real
 //                  viewer, the grid's refresh up to its first page included, in
 //                  mode 1 and in mode 3;
+//   parts          the loader and each total alone, in mode 1, to show where a
+//                  period change spends its time;
 //   open viewer    "Mostra" clicked until the status line is written;
-//   scroll to end  the grid scrolled from its first row to the last one;
-//   parts          the loader and each total alone, in mode 1, on the largest
-//                  log, to show where a period change spends its time.
+//   scroll to end  the grid scrolled from its first row to the last one.
+//
+// The baseline, the period changes, their parts and opening the viewer are
+// measured in rounds: each round runs a baseline, then each operation of its
+// session once, so that a busy phase of a shared machine slows the baseline
+// and the operations it is compared with alike. Each figure is the median of
+// its rounds; the spread (least, quartiles, most) is printed beside it.
+// Scrolling runs under Google Benchmark (least of its repetitions).
 //
 // After the runs it prints the figures, the ratios measured in this run and
 // whether each budget is met. It exits 0 when a budget is missed; it exits 1
@@ -18,10 +25,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +51,7 @@
 #include "logfile/logfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/readbuffer.h"
 #include "state/shared.h"
 #include "support.h"
 #include "table/leggicollegamenti.h"
@@ -65,10 +75,13 @@ constexpr int largest = 32766;
 constexpr std::int16_t recentMonths = 13;
 constexpr int repetitions = 10;
 constexpr double minSeconds = 0.2;
+// Rounds of the interleaved sessions: enough for steady medians, few enough
+// for a run of a few seconds.
+constexpr int rounds = 61;
 
 // Budgets.
-constexpr double periodChangeBudget = 4.0;  // x baseline
-constexpr double openViewerBudget = 3.0;    // x period change in mode 1
+constexpr double periodChangeBudget = 2.0;  // x baseline
+constexpr double openViewerBudget = 1.5;    // x period change in mode 1
 
 const std::u16string registro(logPath());
 
@@ -102,28 +115,78 @@ std::string name(const char* operation, int entries) { return std::string(operat
 
 constexpr std::size_t readBufferSize = 256 * 1024;  // as the platform's file buffer
 
-void baseline(benchmark::State& state, int entries) {
-    const fs::path log = folderFor(entries) / "Registro.dat";
-    std::vector<std::byte> buffer(readBufferSize);
-    for (auto _ : state) {
-        std::size_t total = 0;
-        for (int pass = 0; pass < 3; ++pass) {
-            const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                state.SkipWithError("cannot open the log");
-                return;
-            }
-            for (;;) {
-                const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-                if (got <= 0) break;
-                total += static_cast<std::size_t>(got);
-            }
-            ::close(fd);
+// Reads the log's bytes three times; the bytes read, or nothing when the log
+// cannot be opened.
+std::optional<std::size_t> readThreeTimes(const fs::path& log, platform::ReadBuffer& buffer) {
+    std::size_t total = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got <= 0) break;
+            total += static_cast<std::size_t>(got);
         }
-        benchmark::DoNotOptimize(total);
+        ::close(fd);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 3 *
-                            static_cast<std::int64_t>(fs::file_size(log)));
+    return total;
+}
+
+// ---- interleaved sessions
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Operation>
+double milliseconds(Operation&& operation) {
+    const auto start = Clock::now();
+    operation();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The times of one operation over the rounds of a session.
+class Samples {
+public:
+    void add(double ms) { ms_.push_back(ms); }
+    bool empty() const { return ms_.empty(); }
+    // The value below which a fraction q of the samples lie (the nearest rank).
+    double quantile(double q) const {
+        std::vector<double> sorted = ms_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[rank];
+    }
+    double median() const { return quantile(0.5); }
+
+private:
+    std::vector<double> ms_;
+};
+
+struct Session {
+    std::string error;  // empty when every round measured
+    Samples baseline;
+    std::map<std::string, Samples> operations;
+};
+
+std::map<std::string, Session> sessions;  // by name: "mode 1/32766", ...
+
+// Runs `rounds` rounds of: the baseline, then each of `operations` once, in
+// order. `between` runs after every operation, outside the times (the event
+// loop's turn that a user's click would end with).
+template <typename Between>
+void runRounds(Session& session, int entries,
+               const std::vector<std::pair<std::string, std::function<void()>>>& operations, Between&& between) {
+    const fs::path log = folderFor(entries) / "Registro.dat";
+    platform::ReadBuffer buffer;  // aligned as the file layer's buffers
+    buffer.resize(readBufferSize);
+    for (int r = 0; r < rounds && session.error.empty(); ++r) {
+        std::optional<std::size_t> bytes;
+        session.baseline.add(milliseconds([&] { bytes = readThreeTimes(log, buffer); }));
+        if (!bytes) session.error = "cannot open the log";
+        for (const auto& [key, operation] : operations) {
+            session.operations[key].add(milliseconds(operation));
+            between();
+        }
+    }
 }
 
 // Loads the viewer on the current log with its grid's requests counted in
@@ -139,67 +202,62 @@ ui::frmcool* openCounted(benchmark::State& state, ui::ViewerHost& host, ReadStat
     return window;
 }
 
-// ---- one period change
+// ---- period changes and their parts
 
-void periodChange(benchmark::State& state, int entries, std::int16_t mode) {
+// A session of period changes in `mode` on the real viewer, opened first in
+// mode 1 as "Mostra" does; in mode 1 its rounds also run the loader and each
+// total alone.
+void periodChanges(int entries, std::int16_t mode) {
+    Session& session = sessions[name(mode == 1 ? "mode 1" : "mode 3", entries)];
     enter(entries);
     const int messagesBefore = services->messages;
     ui::ViewerHost host;
     ReadStats reads;
-    ui::frmcool* window = openCounted(state, host, reads);  // the viewer's own first load, in mode 1
-    if (window == nullptr) return;
+    host.load();
+    ui::frmcool* window = host.window();
+    if (window == nullptr) {
+        session.error = "the viewer did not open";
+        return;
+    }
+    window->DBtab->setUnboundReadData(countingProvider(reads));
     mesiindietro = mode == 3 ? recentMonths : 0;
+    tipofiltro = mode;
 
-    ReadStats most;  // the most requests, and the most rows, of one period change
-    for (auto _ : state) {
-        tipofiltro = mode;
+    auto change = [mode] {
         leggicollegamenti(mode);
-        benchmark::DoNotOptimize(duratatotale(registro, tipofiltro));
-        benchmark::DoNotOptimize(costototale(registro, tipofiltro));
+        benchmark::DoNotOptimize(duratatotale(registro, mode));
+        benchmark::DoNotOptimize(costototale(registro, mode));
+    };
+    std::vector<std::pair<std::string, std::function<void()>>> operations{{"period change", change}};
+    if (mode == 1) {
+        operations.emplace_back("leggicollegamenti", [] { leggicollegamenti(1); });
+        operations.emplace_back("duratatotale", [] { benchmark::DoNotOptimize(duratatotale(registro, 1)); });
+        operations.emplace_back("costototale", [] { benchmark::DoNotOptimize(costototale(registro, 1)); });
+    }
+    change();  // the first change in this mode, not timed
+    QCoreApplication::processEvents();
+    reads.clear();
 
-        state.PauseTiming();
+    ReadStats most;  // the most requests, and the most rows, of one operation
+    runRounds(session, entries, operations, [&] {
         most.requests = std::max(most.requests, reads.requests);
         most.largestRequest = std::max(most.largestRequest, reads.largestRequest);
         QCoreApplication::processEvents();
         reads.clear();
-        state.ResumeTiming();
-    }
+    });
 
+    if (!session.error.empty()) return;
     if (services->messages != messagesBefore) {
-        state.SkipWithError("a message box was shown");
+        session.error = "a message box was shown";
     } else if (!host.isOpen()) {
-        state.SkipWithError("the viewer was closed");
+        session.error = "the viewer was closed";
     } else if (numrighe <= 0 || numrighe > entries || (mode == 1 && numrighe != entries)) {
-        state.SkipWithError("the table does not hold the period's entries");
+        session.error = "the table does not hold the period's entries";
     } else if (window->DBtab->model()->rowCount() != std::min(numrighe, ui::GridModel::firstPage)) {
-        state.SkipWithError("the grid does not hold exactly its first page");
+        session.error = "the grid does not hold exactly its first page";
     }
-    state.counters["rows"] = numrighe;
     if (entries == largest)
         largestLogReads[name(mode == 1 ? "period change mode 1" : "period change mode 3", entries)] = {most, numrighe};
-}
-
-// ---- the parts of a period change in mode 1, on their own
-
-enum class Part { loader, duration, cost };
-
-void periodChangePart(benchmark::State& state, int entries, Part part) {
-    enter(entries);
-    const int messagesBefore = services->messages;
-    ui::ViewerHost host;
-    host.load();
-    tipofiltro = 1;
-    for (auto _ : state) {
-        switch (part) {
-            case Part::loader: leggicollegamenti(1); break;
-            case Part::duration: benchmark::DoNotOptimize(duratatotale(registro, tipofiltro)); break;
-            case Part::cost: benchmark::DoNotOptimize(costototale(registro, tipofiltro)); break;
-        }
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    if (services->messages != messagesBefore || !host.isOpen()) state.SkipWithError("a message box was shown");
 }
 
 // ---- opening the viewer
@@ -240,7 +298,8 @@ private:
     Viewer* previous_;
 };
 
-void openViewer(benchmark::State& state, int entries) {
+void openViewer(int entries) {
+    Session& session = sessions[name("open viewer", entries)];
     enter(entries);
     const int messagesBefore = services->messages;
     ui::Program program;
@@ -249,23 +308,24 @@ void openViewer(benchmark::State& state, int entries) {
     program.start();
     QPushButton* mostra = program.startWindow().Command1;
     ReadStats largestOpen;
-    for (auto _ : state) {
+    auto open = [&] {
         mostra->click();
-        ui::frmcool* window = program.viewer().window();
         // "Mostra" writes the status line before it returns; wait for it all the same.
+        ui::frmcool* window = program.viewer().window();
         while (window != nullptr && !statusWritten(*window)) {
             QCoreApplication::processEvents();
             window = program.viewer().window();
         }
-
-        state.PauseTiming();
+    };
+    auto close = [&] {
+        ui::frmcool* window = program.viewer().window();
         if (window == nullptr) {
-            state.SkipWithError("the viewer did not open");
-            break;
+            session.error = "the viewer did not open";
+            return;
         }
         if (window->DBtab->model()->rowCount() != std::min(entries, ui::GridModel::firstPage)) {
-            state.SkipWithError("the opened grid does not hold exactly its first page");
-            break;
+            session.error = "the opened grid does not hold exactly its first page";
+            return;
         }
         largestOpen.requests = std::max(largestOpen.requests, reads.requests);
         largestOpen.largestRequest = std::max(largestOpen.largestRequest, reads.largestRequest);
@@ -273,9 +333,11 @@ void openViewer(benchmark::State& state, int entries) {
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    if (services->messages != messagesBefore) state.SkipWithError("a message box was shown");
+    };
+    open();  // the first opening, not timed
+    close();
+    runRounds(session, entries, {{"open viewer", open}}, close);
+    if (session.error.empty() && services->messages != messagesBefore) session.error = "a message box was shown";
     if (entries == largest) largestLogReads[name("open viewer", entries)] = {largestOpen, numrighe};
 }
 
@@ -390,31 +452,69 @@ std::optional<double> ratio(std::optional<double> a, std::optional<double> b) {
     return *a / *b;
 }
 
+// The median of an operation of a session (the baseline for "baseline");
+// nothing when the session failed or did not run it.
+std::optional<double> median(const std::string& session, const std::string& operation) {
+    const auto it = sessions.find(session);
+    if (it == sessions.end() || !it->second.error.empty()) return std::nullopt;
+    if (operation == "baseline")
+        return it->second.baseline.empty() ? std::nullopt : std::optional(it->second.baseline.median());
+    const auto op = it->second.operations.find(operation);
+    if (op == it->second.operations.end() || op->second.empty()) return std::nullopt;
+    return op->second.median();
+}
+
+void printSpread(const std::string& what, const Samples& samples) {
+    std::printf("  %-34s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what.c_str(),
+                samples.median(), samples.quantile(0), samples.quantile(0.25), samples.quantile(0.75),
+                samples.quantile(1));
+}
+
 // Prints the figures and the budgets; false when a benchmark failed to measure.
 bool summarise(const Reporter& reporter) {
     std::printf("\nmachine: %u processors, %s\n", std::thread::hardware_concurrency(), cpuModel().c_str());
-    std::printf("figures: least of %d repetitions, wall-clock milliseconds per operation\n\n", repetitions);
-    std::printf("%8s %10s %12s %7s %12s %7s %12s %12s\n", "entries", "baseline", "mode 1", "ratio", "mode 3", "ratio",
-                "open viewer", "scroll");
+    std::printf(
+        "figures: wall-clock milliseconds per operation; the median of %d interleaved rounds, each baseline "
+        "measured in the rounds of the operations it is compared with (scroll: least of %d repetitions)\n\n",
+        rounds, repetitions);
+    std::printf("%8s %10s %12s %7s %10s %12s %7s %12s %12s\n", "entries", "baseline", "mode 1", "ratio", "baseline",
+                "mode 3", "ratio", "open viewer", "scroll");
     for (const int n : sizes) {
-        const auto base = figure(reporter, name("baseline", n));
-        const auto mode1 = figure(reporter, name("period_change_mode1", n));
-        const auto mode3 = figure(reporter, name("period_change_mode3", n));
-        std::printf("%8d %10s %12s %7s %12s %7s %12s %12s\n", n, cell(base, "%.3f").c_str(),
-                    cell(mode1, "%.3f").c_str(), cell(ratio(mode1, base), "%.2f").c_str(), cell(mode3, "%.3f").c_str(),
-                    cell(ratio(mode3, base), "%.2f").c_str(),
-                    cell(figure(reporter, name("open_viewer", n)), "%.3f").c_str(),
+        const auto base1 = median(name("mode 1", n), "baseline");
+        const auto mode1 = median(name("mode 1", n), "period change");
+        const auto base3 = median(name("mode 3", n), "baseline");
+        const auto mode3 = median(name("mode 3", n), "period change");
+        std::printf("%8d %10s %12s %7s %10s %12s %7s %12s %12s\n", n, cell(base1, "%.3f").c_str(),
+                    cell(mode1, "%.3f").c_str(), cell(ratio(mode1, base1), "%.2f").c_str(), cell(base3, "%.3f").c_str(),
+                    cell(mode3, "%.3f").c_str(), cell(ratio(mode3, base3), "%.2f").c_str(),
+                    cell(median(name("open viewer", n), "open viewer"), "%.3f").c_str(),
                     cell(figure(reporter, name("scroll_to_end", n)), "%.3f").c_str());
     }
+    const std::string largestMode1 = name("mode 1", largest);
     std::printf(
         "\nparts of a period change in mode 1, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
-        largest, cell(figure(reporter, name("part_leggicollegamenti", largest)), "%.3f").c_str(),
-        cell(figure(reporter, name("part_duratatotale", largest)), "%.3f").c_str(),
-        cell(figure(reporter, name("part_costototale", largest)), "%.3f").c_str());
+        largest, cell(median(largestMode1, "leggicollegamenti"), "%.3f").c_str(),
+        cell(median(largestMode1, "duratatotale"), "%.3f").c_str(),
+        cell(median(largestMode1, "costototale"), "%.3f").c_str());
+
+    std::printf("\nspread of the rounds, %d entries:\n", largest);
+    for (const char* session : {"mode 1", "mode 3", "open viewer"}) {
+        const auto it = sessions.find(name(session, largest));
+        if (it == sessions.end() || !it->second.error.empty()) continue;
+        printSpread(std::string(session) + ": baseline", it->second.baseline);
+        for (const auto& [operation, samples] : it->second.operations)
+            printSpread(std::string(session) + ": " + operation, samples);
+    }
+
     bool measured = true;
     for (const auto& [key, f] : reporter.figures) {
         if (!f.failed) continue;
         std::printf("error: %s: %s\n", key.c_str(), f.error.c_str());
+        measured = false;
+    }
+    for (const auto& [key, session] : sessions) {
+        if (session.error.empty()) continue;
+        std::printf("error: %s: %s\n", key.c_str(), session.error.c_str());
         measured = false;
     }
 
@@ -426,13 +526,14 @@ bool summarise(const Reporter& reporter) {
         }
         std::printf("budget: %s = %.2f (<= %g): %s\n", what, *value, limit, *value <= limit ? "met" : "MISSED");
     };
-    const auto base = figure(reporter, name("baseline", largest));
-    const auto mode1 = figure(reporter, name("period_change_mode1", largest));
-    const auto mode3 = figure(reporter, name("period_change_mode3", largest));
-    judge("period change mode 1 / baseline (32766 entries)", ratio(mode1, base), periodChangeBudget);
-    judge("period change mode 3 / baseline (32766 entries)", ratio(mode3, base), periodChangeBudget);
+    const auto mode1 = median(largestMode1, "period change");
+    judge("period change mode 1 / baseline (32766 entries)", ratio(mode1, median(largestMode1, "baseline")),
+          periodChangeBudget);
+    const std::string largestMode3 = name("mode 3", largest);
+    judge("period change mode 3 / baseline (32766 entries)",
+          ratio(median(largestMode3, "period change"), median(largestMode3, "baseline")), periodChangeBudget);
     judge("open viewer / period change mode 1 (32766 entries)",
-          ratio(figure(reporter, name("open_viewer", largest)), mode1), openViewerBudget);
+          ratio(median(name("open viewer", largest), "open viewer"), mode1), openViewerBudget);
 
     // On demand: no request asks for all the rows, and scrolling to the end takes
     // several requests.
@@ -463,19 +564,6 @@ void registerBenchmarks() {
                                 [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
             ->ReportAggregatesOnly(true);
     };
-    // A baseline and the period changes it is compared with run one after the other.
-    for (const int n : sizes) {
-        tune(benchmark::RegisterBenchmark(name("baseline", n).c_str(), baseline, n));
-        tune(benchmark::RegisterBenchmark(name("period_change_mode1", n).c_str(), periodChange, n, std::int16_t{1}));
-        tune(benchmark::RegisterBenchmark(name("period_change_mode3", n).c_str(), periodChange, n, std::int16_t{3}));
-    }
-    tune(benchmark::RegisterBenchmark(name("part_leggicollegamenti", largest).c_str(), periodChangePart, largest,
-                                      Part::loader));
-    tune(benchmark::RegisterBenchmark(name("part_duratatotale", largest).c_str(), periodChangePart, largest,
-                                      Part::duration));
-    tune(
-        benchmark::RegisterBenchmark(name("part_costototale", largest).c_str(), periodChangePart, largest, Part::cost));
-    for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("open_viewer", n).c_str(), openViewer, n));
     for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("scroll_to_end", n).c_str(), scrollGrid, n));
 }
 
@@ -503,6 +591,11 @@ int main(int argc, char** argv) {
             callog::demo::writeDemoLog(folderFor(n) / "Registro.dat", today, n);
         }
 
+        for (const int n : sizes) {
+            periodChanges(n, 1);
+            periodChanges(n, 3);
+            openViewer(n);
+        }
         registerBenchmarks();
         Reporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,15 +4,18 @@
 // behind follows the form the text was read in, and the shortcut for plain
 // costs agrees with it bit for bit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "fuzz_input.h"
+#include "logfile/format.h"
 #include "platform/cp1252.h"
 #include "state/shared.h"
 #include "support/doubles.h"
@@ -101,9 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::span<const std::byte> bytes{reinterpret_cast<const std::byte*>(data + 1), size - 1};
         while (!bytes.empty() && bytes.front() == std::byte{' '}) bytes = bytes.subspan(1);
         while (!bytes.empty() && bytes.back() == std::byte{' '}) bytes = bytes.first(bytes.size() - 1);
-        if (const auto plain = detail::plainCost(bytes)) {
+        const auto plain = detail::plainCost(bytes);
+        if (plain) {
             check(!shown && codiceerrore == 0);
             check(std::bit_cast<std::uint64_t>(*plain) == std::bit_cast<std::uint64_t>(value));
+        }
+        // The same bytes as a whole cost field, padded with spaces.
+        if (size - 1 <= costoLength) {
+            std::array<std::byte, costoLength> field;
+            field.fill(std::byte{' '});
+            std::memcpy(field.data(), data + 1, size - 1);
+            const auto whole = detail::plainCostField(field);
+            check(whole.has_value() == plain.has_value());
+            if (whole && plain) check(std::bit_cast<std::uint64_t>(*whole) == std::bit_cast<std::uint64_t>(*plain));
         }
     }
 

@@ -4,20 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
+#include "logfile/format.h"
 #include "state/value.h"
 
 namespace callog {
-
-inline constexpr std::size_t slotSize = 340;
-inline constexpr std::size_t costoLength = 50;
-inline constexpr std::size_t utenteLength = 256;
-// numero, data, durata and the two texts: what a slot holds besides `ora`.
-inline constexpr std::size_t fixedFieldsSize = 2 + 8 + 8 + costoLength + utenteLength;
-// The longest text `ora` that leaves room for the fields after it.
-inline constexpr std::size_t maxOraTextLength = slotSize - fixedFieldsSize - 2 - 2;
 
 using SlotBytes = std::array<std::byte, slotSize>;
 
@@ -29,12 +23,6 @@ struct collegamento {
     std::u16string costo;   // 50 characters when decoded
     std::u16string utente;  // 256 characters when decoded
 };
-
-// The `ora` type tags the decoder accepts.
-namespace tags {
-inline constexpr std::uint16_t empty = 0, null = 1, int16 = 2, int32 = 3, single = 4, dbl = 5, currency = 6, date = 7,
-                               text = 8, boolean = 11, byte = 17;
-}
 
 // Decodes a slot in field order. False for an unknown tag or a text `ora` that
 // leaves no room for the later fields; the record then holds the fields decoded
@@ -49,6 +37,8 @@ inline constexpr std::array<std::byte, utenteLength> zeroText{};
 // The fields of a slot as they lie in it: its date and duration, and the
 // bytes of `ora`'s payload and of the two texts still in Windows-1252.
 struct SlotFields {
+    const std::byte* slot = nullptr;  // the slot's first byte
+    long number = 0;                  // the slot's number, where a walk over the log gives the fields
     std::uint16_t oraTag = tags::empty;
     std::span<const std::byte> oraPayload;  // a text's length included
     double data = 0;
@@ -57,11 +47,32 @@ struct SlotFields {
     std::span<const std::byte, utenteLength> utente{zeroText.data(), utenteLength};
 };
 
-// Finds the fields without decoding `ora` or the texts. Succeeds and fails on
-// exactly the slots decodeSlot succeeds and fails on, and then gives the same
-// data and durata, and costo and utente bytes that decode to its texts. The
-// spans point into `slot`.
-bool decodeSlotFields(std::span<const std::byte, slotSize> slot, SlotFields& out);
+// Finds the fields without decoding `ora` or the texts: false for an unknown
+// tag or a text `ora` that leaves no room for the fields after it. The spans
+// point into `slot`. Inline, since every walk over the log asks it for every
+// slot.
+inline bool decodeSlotFields(std::span<const std::byte, slotSize> slot, SlotFields& out) {
+    const std::byte* bytes = slot.data();
+    std::uint16_t tag = 0;
+    std::memcpy(&tag, bytes + oraTagAt, sizeof tag);
+    int payload = fixedOraPayloadSize(tag);
+    if (payload < 0) {
+        if (tag != tags::text) return false;
+        std::uint16_t length = 0;
+        std::memcpy(&length, bytes + oraPayloadAt, sizeof length);
+        if (length > maxOraTextLength) return false;
+        payload = 2 + length;
+    }
+    const std::byte* after = bytes + oraPayloadAt + payload;
+    out.slot = bytes;
+    out.oraTag = tag;
+    out.oraPayload = {bytes + oraPayloadAt, static_cast<std::size_t>(payload)};
+    std::memcpy(&out.data, after + dataAfterOra, sizeof out.data);
+    std::memcpy(&out.durata, after + durataAfterOra, sizeof out.durata);
+    out.costo = std::span<const std::byte, costoLength>(after + costoAfterOra, costoLength);
+    out.utente = std::span<const std::byte, utenteLength>(after + utenteAfterOra, utenteLength);
+    return true;
+}
 
 // The `ora` that decodeSlot gives for the slot `fields` were found in.
 Value decodeOra(const SlotFields& fields);

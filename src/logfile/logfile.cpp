@@ -47,13 +47,8 @@ SlotRead readSlot(platform::FileNumber file, long k, collegamento& out) {
 
 SlotWalk::SlotWalk(platform::FileNumber file, long first) : file_(file), k_(first) {}
 
-SlotRead SlotWalk::next(const std::byte*& slot) {
+SlotRead SlotWalk::viewNext(const std::byte*& slot) {
     const long k = k_++;
-    if (window_.size() >= slotSize && epoch_ == platform::viewEpoch()) {
-        slot = window_.data();
-        window_ = window_.subspan(slotSize);
-        return SlotRead::ok;
-    }
     window_ = {};
     if (k < 1) return SlotRead::failed;
     // As many whole slots as the file's buffer holds.
@@ -65,6 +60,13 @@ SlotRead SlotWalk::next(const std::byte*& slot) {
         epoch_ = platform::viewEpoch();
     }
     return read;
+}
+
+std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into) {
+    if (first < 1) return std::nullopt;
+    const platform::ReadResult read = platform::readAt(file, slotOffset(first), into);
+    if (!read.ok) return std::nullopt;
+    return read.filled;
 }
 
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }

@@ -1,6 +1,7 @@
 #pragma once
 // Open, Read slot and Close on the call log, and the entry count reader.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include "logfile/collegamento.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
+#include "state/shared.h"
 
 namespace callog {
 
@@ -44,15 +46,112 @@ SlotRead viewSlot(platform::FileNumber file, long k, SlotBytes& scratch, const s
 class SlotWalk {
 public:
     SlotWalk(platform::FileNumber file, long first);
-    SlotRead next(const std::byte*& slot);
+    SlotRead next(const std::byte*& slot) {
+        if (window_.size() >= slotSize && epoch_ == platform::viewEpoch()) {
+            ++k_;
+            slot = window_.data();
+            window_ = window_.subspan(slotSize);
+            return SlotRead::ok;
+        }
+        return viewNext(slot);
+    }
 
 private:
+    SlotRead viewNext(const std::byte*& slot);
+
     platform::FileNumber file_;
     long k_;                             // the next slot
     std::span<const std::byte> window_;  // the file's bytes from slot k_ on, as last viewed
     std::uint64_t epoch_ = 0;            // platform::viewEpoch() when window_ was viewed
     SlotBytes scratch_;
 };
+
+// The one walk over a range of slots that the loader and the totals share.
+// Calls visit(fields) with the SlotFields of every slot first..last that lies
+// within the file (a slot the file ends inside reads as zeros after its end)
+// and decodes, in slot order, until visit returns false. A slot wholly past
+// the end of the file is passed over; one that cannot be read or decoded
+// leaves errors::badRecord in `codiceerrore` and is passed over. Returns false
+// when visit stopped the walk.
+//
+// The slots are viewed in the file's buffer, a buffer at a time, and their
+// bytes last until the next read of the file; with `keep` (of exactly
+// (last - first + 1) slots) they are read into it, a buffer's worth at a time,
+// and stay there; when such a read fails, the slot it began with counts as
+// unreadable and the reading goes on from the next one.
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep = {});
+
+// Reads slots first.. into `into` (whole slots) at once; the bytes the file
+// lacks read as zeros. The number of bytes that came from the file, or
+// nothing for an input/output error.
+std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into);
+
+namespace detail {
+
+// forEachSlot into `keep`: visitSlot(slot, number) for every slot the file holds.
+template <typename VisitSlot>
+bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, VisitSlot& visitSlot) {
+    // A buffer's worth of slots at a time, each part visited while its bytes
+    // are fresh in the processor's caches. A part is a whole number of 16
+    // slots (5,440 bytes), so that every part starts on a 64-byte boundary of
+    // `keep`, as platform::ReadBuffer does.
+    constexpr std::size_t sixteen = 16 * slotSize;
+    constexpr std::size_t part = (platform::fileBufferSize + sixteen - 1) / sixteen * sixteen;
+    std::size_t from = 0;
+    while (from < keep.size()) {
+        const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
+        const long number = first + static_cast<long>(from / slotSize);
+        const std::optional<std::size_t> filled = readSlots(file, number, bytes);
+        if (!filled) {
+            // As the walk in the file's buffer: the slot the read began with is
+            // unreadable, and the next one is read again.
+            codiceerrore = errors::badRecord;
+            from += slotSize;
+            continue;
+        }
+        for (std::size_t at = 0; at < *filled && at + slotSize <= bytes.size(); at += slotSize)
+            if (!visitSlot(bytes.data() + at, number + static_cast<long>(at / slotSize))) return false;
+        if (*filled < bytes.size()) return true;  // the end of the file
+        from += bytes.size();
+    }
+    return true;
+}
+
+// forEachSlot in the file's buffer.
+template <typename VisitSlot>
+bool walkViewed(platform::FileNumber file, long first, long last, VisitSlot& visitSlot) {
+    SlotWalk walk(file, first);
+    const std::byte* slot = nullptr;
+    for (long k = first; k <= last; ++k) {
+        const SlotRead read = walk.next(slot);
+        if (read == SlotRead::pastEnd) continue;
+        if (read == SlotRead::failed) {
+            codiceerrore = errors::badRecord;
+            continue;
+        }
+        if (!visitSlot(slot, k)) return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep) {
+    SlotFields fields;
+    auto visitSlot = [&](const std::byte* slot, long number) {
+        if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) {
+            codiceerrore = errors::badRecord;
+            return true;
+        }
+        fields.number = number;
+        return visit(static_cast<const SlotFields&>(fields));
+    };
+    if (last < first) return true;
+    return keep.empty() ? detail::walkViewed(file, first, last, visitSlot)
+                        : detail::walkKept(file, first, keep, visitSlot);
+}
 
 bool closeLog(platform::FileNumber file);
 

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/readbuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,7 +60,8 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 struct OpenFile {
     int fd = -1;
-    std::vector<std::byte> buffer;  // bytes of the file from bufferStart
+    ReadBuffer buffer;             // bytes of the file from bufferStart
+    std::size_t bufferLength = 0;  // how many of them hold the file's bytes
     std::uint64_t bufferStart = 0;
     bool bufferAtEnd = false;  // the buffer ends where the file ended when it was read
 };
@@ -154,30 +156,30 @@ enum class Fill { filled, pastEnd, failed };
 // Makes the buffer hold the file from `pos` on, unless `pos` lies past the end
 // the buffer has already seen.
 Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
-    const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
+    const std::uint64_t bufferEnd = f.bufferStart + f.bufferLength;
     if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) return Fill::pastEnd;
     if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return Fill::pastEnd;
 
     ++epoch;
     if (!readAllowed()) {
-        f.buffer.clear();
+        f.bufferLength = 0;
         f.bufferAtEnd = false;
         return Fill::failed;
     }
-    f.buffer.resize(fileBufferSize);
+    f.buffer.resize(fileBufferSize);  // made once: refills read over the bytes before
+    f.bufferLength = 0;
     std::size_t got = 0;
     while (got < fileBufferSize) {
         const ssize_t r = ::pread(f.fd, f.buffer.data() + got, fileBufferSize - got, static_cast<off_t>(pos + got));
         if (r < 0) {
             if (errno == EINTR) continue;
-            f.buffer.clear();
             f.bufferAtEnd = false;
             return Fill::failed;
         }
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
-    f.buffer.resize(got);
+    f.bufferLength = got;
     f.bufferStart = pos;
     f.bufferAtEnd = got < fileBufferSize;
     return got == 0 ? Fill::pastEnd : Fill::filled;
@@ -185,10 +187,28 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
 
 // The bytes of [pos, pos + size) that the buffer holds from `pos` on.
 std::span<const std::byte> buffered(const OpenFile& f, std::uint64_t pos, std::size_t size) {
-    const std::uint64_t bufferEnd = f.bufferStart + f.buffer.size();
+    const std::uint64_t bufferEnd = f.bufferStart + f.bufferLength;
     if (pos < f.bufferStart || pos >= bufferEnd) return {};
     const std::size_t n = std::min<std::uint64_t>(size, bufferEnd - pos);
     return {f.buffer.data() + (pos - f.bufferStart), n};
+}
+
+// Reads `out` at `pos` without the buffer: the bytes that came from the file
+// (fewer at its end), or nothing for an input/output error.
+std::optional<std::size_t> readDirect(const OpenFile& f, std::uint64_t pos, std::span<std::byte> out) {
+    if (!readAllowed()) return std::nullopt;
+    std::size_t got = 0;
+    while (got < out.size()) {
+        if (pos + got > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+        const ssize_t r = ::pread(f.fd, out.data() + got, out.size() - got, static_cast<off_t>(pos + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
 }
 
 }  // namespace
@@ -206,6 +226,13 @@ ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> ou
             std::memcpy(out.data() + done, part.data(), part.size());
             done += part.size();
             continue;
+        }
+        if (out.size() - done >= fileBufferSize) {
+            // A buffer's worth or more goes straight into `out`.
+            const auto got = readDirect(f, pos, out.subspan(done));
+            if (!got) return {};
+            done += *got;
+            break;
         }
         const Fill fill = fillBuffer(f, pos);
         if (fill == Fill::failed) return {};

@@ -35,7 +35,8 @@ struct ReadResult {
 
 // Reads out.size() bytes at `offset`. Bytes past the end of the file read as zero.
 // Sequential reads are served from a buffer of the handle, so reading a file
-// slot by slot costs one system call per buffer, not per slot.
+// slot by slot costs one system call per buffer, not per slot; a request of
+// a buffer's size or more is read straight into `out`.
 ReadResult readAt(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
 
 struct ViewResult {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "logfile/format.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
@@ -167,7 +168,7 @@ private:
     }
 
     // Room for the longest line: the fields of an entry, each quote doubled.
-    std::array<char, 2 * (64 * 4 + 3 * (Tabella::costoLength + Tabella::utenteLength)) + 64> line_;
+    std::array<char, 2 * (64 * 4 + 3 * (costoLength + utenteLength)) + 64> line_;
     char* p_ = line_.data();
     std::string scratch_;
     char separator_;
@@ -212,7 +213,7 @@ public:
         }
         Tabella::TextBytes utente;
         if (table.textBytes(4, row, utente)) {
-            textField(utente, Tabella::utenteLength);
+            textField(utente, utenteLength);
         } else {
             writer_.field(withoutPadding(textOf(table.at(4, row))));
         }
@@ -226,7 +227,7 @@ private:
         // Padded with blanks, the text is its kept bytes without blanks around
         // them; padded with anything else, the whole field.
         std::span<const std::byte> bytes = text.kept;
-        std::array<std::byte, Tabella::costoLength> whole;
+        std::array<std::byte, costoLength> whole;
         if (text.pad != std::byte{' '}) {
             const std::size_t kept = std::min(text.kept.size(), whole.size());
             std::copy_n(text.kept.begin(), kept, whole.begin());
@@ -244,7 +245,7 @@ private:
             value = convert(cost_);
         }
         writer_.field(value ? formatNumber(*value, options_.numbers, buffer_) : std::string_view());
-        textField(text, Tabella::costoLength);
+        textField(text, costoLength);
     }
 
     // A text without its padding, from its stored bytes.
@@ -290,7 +291,7 @@ private:
     std::optional<platform::NumberFormat> format_;
     std::u16string cost_;
     std::string text_;
-    std::array<char, 3 * Tabella::utenteLength> textBuffer_;
+    std::array<char, 3 * utenteLength> textBuffer_;
     NumberBuffer buffer_;
 };
 

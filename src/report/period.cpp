@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "logfile/logfile.h"
@@ -10,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/logpath.h"
 #include "platform/oledate.h"
+#include "platform/trim.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/conversion.h"
@@ -42,37 +42,9 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
     double total = 0;
     std::u16string cost;
     std::optional<platform::NumberFormat> format;
-    SlotWalk walk(*file, 2);
-    platform::CivilDays days;
-    const std::byte* slot = nullptr;
-    SlotFields entry;
-    const long last = detail::lastEntrySlot();
-    for (long k = 2; k <= last && !damaged; ++k) {
-        const SlotRead read = walk.next(slot);
-        // As the cost total walks: slots past the end of the file and slots
-        // that cannot be read or decoded add nothing.
-        if (read == SlotRead::pastEnd) continue;
-        if (read == SlotRead::failed ||
-            !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), entry)) {
-            continue;
-        }
-        if (!detail::addsEntry(mode, entry.data, days)) continue;
-        // As the cost total converts: digits with one separator directly,
-        // anything else through convertinumero.
-        std::size_t first = 0;
-        std::size_t end = entry.costo.size();
-        while (first < end && entry.costo[first] == std::byte{' '}) ++first;
-        // The padding after the text, eight bytes at a time while they are all blanks.
-        constexpr std::uint64_t eightBlanks = 0x2020202020202020ULL;
-        while (end - first >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, entry.costo.data() + end - 8, sizeof word);
-            if (word != eightBlanks) break;
-            end -= 8;
-        }
-        while (end > first && entry.costo[end - 1] == std::byte{' '}) --end;
-        const std::span<const std::byte> text = entry.costo.subspan(first, end - first);
-        if (const auto plain = detail::plainCost(text)) {
+    // As the cost total walks and converts.
+    detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
+        if (const auto plain = detail::plainCostField(entry.costo)) {
             codiceerrore = 0;
             total += *plain;
         } else {
@@ -80,9 +52,12 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
             total += detail::convertinumero(cost, format);
         }
         if (codiceerrore != 0 || !std::isfinite(total)) {
-            damaged = DamagedCost{k - 1, platform::decodeCp1252(text), codiceerrore == 0};
+            std::u16string text = platform::decodeCp1252(entry.costo);
+            platform::trimSpaces(text);
+            damaged = DamagedCost{entry.number - 1, text, codiceerrore == 0};
         }
-    }
+        return !damaged;
+    });
     closeLog(*file);
     codiceerrore = 0;
     return damaged;

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/readbuffer.h"
 #include "state/value.h"
 
 namespace callog {
@@ -15,13 +16,24 @@ class Tabella {
 public:
     static constexpr int lastColumn = 5;
     static constexpr int columnCount = lastColumn + 1;
-    // The lengths of the two texts of an entry, in bytes and in characters.
-    static constexpr std::size_t costoLength = 50;
-    static constexpr std::size_t utenteLength = 256;
+
+    // How the cells of an entry held as bytes at `entry` (such as a slot read
+    // from the log) are read; the loader gives it. `cell` gives the cell of
+    // `column` 0..4, `text` the bytes of the text in column 3 or 4.
+    struct EntryReader {
+        cella (*cell)(const std::byte* entry, int column);
+        std::span<const std::byte> (*text)(const std::byte* entry, int column);
+    };
 
     // Replaces the table with one of columns 0..5 and rows 0..lastRow, every
-    // cell empty. A negative lastRow leaves a table with no rows.
-    void allocate(int lastRow);
+    // cell empty. A negative lastRow leaves a table with no rows. The table
+    // also gets `kept` bytes of its own (keptBytes) for the caller to fill,
+    // and the reader of the entries stored in them (storeKept).
+    void allocate(int lastRow, std::size_t kept = 0, EntryReader reader = {nullptr, nullptr});
+
+    // The bytes of the last allocate. Their contents are undefined until
+    // filled; the storage is reused from allocate to allocate.
+    std::span<std::byte> keptBytes() { return kept_.span(); }
 
     bool allocated() const { return allocated_; }
     int rowCount() const { return rows_; }
@@ -30,12 +42,18 @@ public:
     // Stores a cell; false (and nothing stored) outside the table.
     bool store(int column, int row, cella value);
 
+    // Stores in columns 0..4 of `row` the entry whose bytes start at `at` in
+    // the kept bytes: its cells are read from there, through the reader given
+    // to allocate, when they are asked for. False (and nothing stored) outside
+    // the table, beyond the kept bytes or without a reader.
+    bool storeKept(int row, std::size_t at);
+
     // Stores an entry in columns 0..4 of `row`: Date{data}, ora, durata, and
-    // the two texts, kept as their Windows-1252 bytes and decoded when read.
-    // False (and nothing stored) outside the table, or when the table holds
-    // about 4 GB of texts already.
-    bool storeEntry(int row, double data, Value ora, double durata, std::span<const std::byte, costoLength> costo,
-                    std::span<const std::byte, utenteLength> utente);
+    // copies of the two texts, kept as their Windows-1252 bytes and decoded
+    // when read. False (and nothing stored) outside the table, or when a text
+    // is longer than 65,535 bytes or the table holds about 4 GB of texts.
+    bool storeEntry(int row, double data, Value ora, double durata, std::span<const std::byte> costo,
+                    std::span<const std::byte> utente);
 
     // The cell at (column, row); the caller keeps within the table.
     cella at(int column, int row) const;
@@ -46,32 +64,43 @@ public:
         std::span<const std::byte> kept;
         std::byte pad{};
     };
-    // The text in column 3 or 4 of `row` as stored by storeEntry, without
+    // The text in column 3 or 4 of `row` as an entry holds it, without
     // decoding it; false where that cell holds anything else (the caller
     // then reads it with at). The bytes last until the next allocate.
     bool textBytes(int column, int row, TextBytes& out) const;
 
 private:
-    // A fixed-length text as its bytes up to the run of one byte value that
-    // pads it to its length: the bytes `kept` at `at` in texts_, then `pad`.
+    // What a row holds: nothing unless stored in this allocate; then the
+    // entry at `kept` in the kept bytes, or entries_[row].
+    struct Row {
+        std::uint32_t generation = 0;  // the allocate it was stored in
+        std::uint32_t kept = notKept;
+    };
+    static constexpr std::uint32_t notKept = UINT32_MAX;
+    // A text's bytes: `length` bytes at `at` in texts_.
     struct StoredText {
         std::uint32_t at = 0;
-        std::uint16_t kept = 0;
-        std::byte pad{};
+        std::uint16_t length = 0;
     };
     struct Entry {
         Value ora;
         double data = 0;
         double durata = 0;
         StoredText costo, utente;
-        std::uint32_t generation = 0;  // the allocate it was stored in
     };
+    // The columns an entry fills, as bits of storedColumns_.
+    static constexpr std::uint8_t entryColumns = 0b011111;
 
-    StoredText storeText(std::span<const std::byte> text);
-    std::u16string readText(const StoredText& text, std::size_t length) const;
+    bool storeText(std::span<const std::byte> text, StoredText& stored);
+    std::span<const std::byte> entryText(std::size_t row, int column) const;
+    std::u16string readText(const StoredText& text) const;
+    void entryStored(std::size_t row);
 
-    std::vector<Entry> entries_;    // one a row, kept between allocates
-    std::vector<std::byte> texts_;  // the kept bytes of the entries' texts, in the order stored
+    std::vector<Row> rowsStored_;   // one a row, kept between allocates
+    std::vector<Entry> entries_;    // made on the first storeEntry of an allocate
+    std::vector<std::byte> texts_;  // the texts of entries_
+    platform::ReadBuffer kept_;
+    EntryReader reader_{nullptr, nullptr};
     std::uint32_t generation_ = 0;  // how many allocates there were
     // Cells stored one by one, made only when the first one is stored, and
     // which of a row's columns they fill (a bit for each). They read over

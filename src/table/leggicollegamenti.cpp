@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "logfile/logfile.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/oledate.h"
 #include "platform/services.h"
@@ -24,23 +25,28 @@ bool step(bool worked, int code) {
     return worked;
 }
 
-// The outcome of one period test; a test that cannot be evaluated fails and
-// lets the step it guards run.
-bool holdsOrFails(std::optional<bool> test) {
-    if (!test) {
-        codiceerrore = errors::overflow;
-        return true;
+// The cells of a row whose entry is the slot at `slot`; columns 0..4: Data,
+// Ora, Durata, Costo, Utente. Decoded when the grid asks for them.
+cella slotCell(const std::byte* slot, int column) {
+    SlotFields fields;
+    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return Empty{};
+    switch (column) {
+        case 0: return Date{fields.data};
+        case 1: return decodeOra(fields);
+        case 2: return fields.durata;
+        case 3: return platform::decodeCp1252(fields.costo);
+        case 4: return platform::decodeCp1252(fields.utente);
+        default: return Empty{};
     }
-    return *test;
 }
 
-// Mode 3: the first window, then the second; a date with no calendar date
-// fails the first test, which lets the entry in. The date is worked out once.
-bool accepted(std::int16_t mode, double data, platform::CivilDays& days) {
-    if (mode != 3) return true;
-    platform::CivilDate entry;
-    if (!days.of(data, entry)) return holdsOrFails(std::nullopt);
-    return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
+// The bytes of the text in column 3 (Costo) or 4 (Utente) of such a row.
+std::span<const std::byte> slotText(const std::byte* slot, int column) {
+    SlotFields fields;
+    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return {};
+    if (column == 3) return fields.costo;
+    if (column == 4) return fields.utente;
+    return {};
 }
 
 void rebuildColumns(Viewer& v) {
@@ -53,6 +59,29 @@ void rebuildColumns(Viewer& v) {
     }
     for (int c = 0; c < static_cast<int>(captions.size()); ++c)
         step(v.setColumnVisible(c, true), errors::subscriptOutOfRange);
+}
+
+// Fills `tabella` with the entries of period `mode` among slots 2..n+1 of
+// `file`; the number of entries kept.
+std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t mode) {
+    // Rows 0..n+1, worked out wider than 16 bits so that the largest log (n =
+    // 32767, last row 32768) still gets a table that holds every slot read.
+    // The slots are read into the table, which keeps the rows as places of
+    // slots and decodes their cells when the grid asks for them.
+    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize, {slotCell, slotText});
+    const std::byte* kept = tabella.keptBytes().data();
+
+    std::int16_t i = 0;
+    platform::CivilDays days;
+    auto keep = [&](const SlotFields& fields) {
+        // A slot the file ends inside reads as zeros after its end; date 0 is no entry.
+        if (fields.data == 0 || !loaderKeeps(mode, fields.data, days)) return true;
+        step(tabella.storeKept(i, static_cast<std::size_t>(fields.slot - kept)), errors::subscriptOutOfRange);
+        ++i;
+        return true;
+    };
+    forEachSlot(file, 2, long{n} + 1, keep, tabella.keptBytes());
+    return i;
 }
 
 }  // namespace
@@ -76,29 +105,7 @@ void leggicollegamenti(std::int16_t mode) {
     if (step(numcollegamenti < std::numeric_limits<std::int16_t>::max(), errors::overflow))
         n = static_cast<std::int16_t>(numcollegamenti + 1);
 
-    // Rows 0..n+1, worked out wider than 16 bits so that the largest log (n =
-    // 32767, last row 32768) still gets a table that holds every slot read.
-    tabella.allocate(static_cast<int>(n) + 1);
-
-    std::int16_t i = 0;
-    SlotWalk walk(*file, 2);
-    platform::CivilDays days;
-    const std::byte* slot = nullptr;
-    SlotFields fields;
-    for (long k = 1; k <= n; ++k) {
-        // A slot that cannot be read or decoded contributes nothing. One past
-        // the end of the file reads as zeros, so its date is 0.
-        const bool read = walk.next(slot) != SlotRead::failed &&
-                          decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields);
-        if (!step(read, errors::badRecord)) continue;
-        if (fields.data == 0) continue;
-        if (!accepted(mode, fields.data, days)) continue;
-        // Columns 0..4: Data, Ora, Durata, Costo, Utente.
-        step(tabella.storeEntry(i, fields.data, decodeOra(fields), fields.durata, fields.costo, fields.utente),
-             errors::subscriptOutOfRange);
-        ++i;
-    }
-
+    const std::int16_t i = keepEntries(*file, n, mode);
     righecaricate = i;
     platform::closeAllFiles();
     numrighe = i;

@@ -37,4 +37,23 @@ std::optional<bool> nelperiodo(std::int16_t mode, double data) {
     return inEarlierYearWindow(data);
 }
 
+bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& days) {
+    if (mode != 3) return true;
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) {
+        codiceerrore = errors::overflow;
+        return true;
+    }
+    return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
+}
+
+bool totalAdds(std::int16_t mode, double data, platform::CivilDays& days) {
+    if (mode != 3) return true;
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) return true;
+    const bool current = inCurrentYearWindow(entry);
+    const bool earlier = inEarlierYearWindow(entry);
+    return current || earlier;
+}
+
 }  // namespace callog

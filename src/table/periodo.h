@@ -1,9 +1,25 @@
 #pragma once
 // The period rule: does an entry dated `data` belong to the selected period?
+//
+// Three forms, one for each kind of caller. They agree on every entry that
+// has a calendar date: mode 1 takes every entry, mode 3 takes an entry when
+// the current-year window or the earlier-year window holds (the years of the
+// two exclude each other). They differ on purpose in two things only:
+//
+//   form                date with no calendar date       today's date read
+//   nelperiodo          no answer                        first window; second only when the first fails
+//   loaderKeeps         kept, errors::overflow left in   as nelperiodo
+//                       `codiceerrore` (the failed test
+//                       lets its guarded step run)
+//   totalAdds           added once                       both windows, each one read
+//
+// The loader's and the totals' forms take the calendar date from `days`,
+// which keeps the day of the entry before, since a log is read in order.
 
 #include <cstdint>
 #include <optional>
 
+#include "platform/oledate.h"
 #include "platform/services.h"
 
 namespace callog {
@@ -26,5 +42,11 @@ bool inEarlierYearWindow(const platform::CivilDate& entry);
 // Mode 1: every entry. Mode 3: either window, the first tested first. Nothing
 // when mode 3 cannot judge `data` (no calendar year and month).
 std::optional<bool> nelperiodo(std::int16_t mode, double data);
+
+// The loader's form: whether an entry dated `data` is kept in the table.
+bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& days);
+
+// The totals' form: whether a total adds an entry dated `data`.
+bool totalAdds(std::int16_t mode, double data, platform::CivilDays& days);
 
 }  // namespace callog

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "logfile/format.h"
 #include "platform/services.h"
 
 namespace callog::detail {
@@ -16,11 +17,18 @@ namespace callog::detail {
 // the message is open. With an empty `format` this is convertinumero itself.
 double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format);
 
+// 10^-n as std::pow gives it, worked out once for the lengths a cost can have.
+double negativePowerOfTen(std::size_t n);
+
 // The value convertinumero gives, without a message and with `codiceerrore`
 // cleared, for text bytes that are 1 to 15 digits, optionally followed by
 // one point or comma and up to 15 more digits; nothing for any other bytes
 // (those take convertinumero itself). Worked out without decoding the text
 // or reading the number format, which such a text does not depend on.
 std::optional<double> plainCost(std::span<const std::byte> text);
+
+// plainCost of a cost field without the spaces around its text: what
+// convertinumero gives for the whole field, when its text is plain.
+std::optional<double> plainCostField(std::span<const std::byte, costoLength> field);
 
 }  // namespace callog::detail

@@ -1,28 +1,16 @@
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "platform/numbers.h"
 #include "platform/services.h"
+#include "platform/trim.h"
 #include "state/shared.h"
 #include "totals/conversion.h"
 #include "totals/totals.h"
 
 namespace callog {
 namespace {
-
-// 10^-n as std::pow gives it, worked out once for the lengths a cost field can have.
-double negativePowerOfTen(std::size_t n) {
-    static const auto powers = [] {
-        std::array<double, 64> p{};
-        for (std::size_t k = 0; k < p.size(); ++k) p[k] = std::pow(10.0, -static_cast<double>(k));
-        return p;
-    }();
-    return n < powers.size() ? powers[n] : std::pow(10.0, -static_cast<double>(n));
-}
 
 void showRejected(const std::u16string& text) {
     platform::services().messageBox(u"Il formato del dato immesso(" + text +
@@ -44,7 +32,7 @@ std::optional<double> splitValue(std::u16string_view integerPart, std::u16string
         codiceerrore = errors::typeMismatch;
         return std::nullopt;
     }
-    const double scaled = *fraction * negativePowerOfTen(fractionPart.size());
+    const double scaled = *fraction * detail::negativePowerOfTen(fractionPart.size());
     const double value = std::signbit(*integer) ? *integer - scaled : *integer + scaled;
     if (!std::isfinite(value)) {
         codiceerrore = errors::overflow;
@@ -53,33 +41,9 @@ std::optional<double> splitValue(std::u16string_view integerPart, std::u16string
     return value;
 }
 
-void trimSpaces(std::u16string& text) {
-    const auto last = text.find_last_not_of(u' ');
-    if (last == std::u16string::npos) {
-        text.clear();
-        return;
-    }
-    text.erase(last + 1);
-    text.erase(0, text.find_first_not_of(u' '));
-}
-
 }  // namespace
 
 namespace detail {
-
-std::optional<double> plainCost(std::span<const std::byte> text) {
-    const platform::LeadingDigits integer = platform::leadingDigits(text.data(), text.size());
-    if (integer.count == 0 || integer.count > platform::maxExactDigits) return std::nullopt;
-    if (integer.count == text.size()) return static_cast<double>(integer.value);
-    const auto separator = std::to_integer<unsigned char>(text[integer.count]);
-    if (separator != '.' && separator != ',') return std::nullopt;
-    const std::span<const std::byte> rest = text.subspan(integer.count + 1);
-    const platform::LeadingDigits fraction = platform::leadingDigits(rest.data(), rest.size());
-    if (fraction.count != rest.size() || fraction.count > platform::maxExactDigits) return std::nullopt;
-    // As splitValue does it: an empty fraction is "0", one digit long.
-    const std::size_t length = std::max<std::size_t>(fraction.count, 1);
-    return static_cast<double>(integer.value) + static_cast<double>(fraction.value) * negativePowerOfTen(length);
-}
 
 double convertinumero(std::u16string& text, std::optional<platform::NumberFormat>& format) {
     auto userFormat = [&format]() -> const platform::NumberFormat& {
@@ -93,7 +57,7 @@ double convertinumero(std::u16string& text, std::optional<platform::NumberFormat
     };
 
     codiceerrore = 0;
-    trimSpaces(text);
+    platform::trimSpaces(text);
 
     // A point is tried first, then a comma; the separator's kind decides what a
     // failure leaves in `codiceerrore`.

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -16,25 +15,6 @@
 #include "totals/totals.h"
 
 namespace callog {
-namespace {
-
-std::span<const std::byte> withoutSurroundingSpaces(std::span<const std::byte> bytes) {
-    std::size_t first = 0;
-    std::size_t last = bytes.size();
-    while (first < last && bytes[first] == std::byte{' '}) ++first;
-    // The padding after the text, eight bytes at a time while they are all spaces.
-    constexpr std::uint64_t eightSpaces = 0x2020202020202020ULL;
-    while (last - first >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + last - 8, sizeof word);
-        if (word != eightSpaces) break;
-        last -= 8;
-    }
-    while (last > first && bytes[last - 1] == std::byte{' '}) --last;
-    return bytes.subspan(first, last - first);
-}
-
-}  // namespace
 
 void recuperoregistro() {
     codiceerrore = 0;
@@ -68,14 +48,11 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     // The user's number format, read for the first entry and again after a message.
     std::optional<platform::NumberFormat> format;
     const bool whole = detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
-        // Only the text between the padding is looked at: convertinumero trims
-        // the same spaces (U+0020, the one character byte 0x20 stands for).
-        const std::span<const std::byte> text = withoutSurroundingSpaces(entry.costo);
-        if (const auto plain = detail::plainCost(text)) {
+        if (const auto plain = detail::plainCostField(entry.costo)) {
             codiceerrore = 0;
             total += *plain;
         } else {
-            platform::decodeCp1252Into(text, cost);
+            platform::decodeCp1252Into(entry.costo, cost);
             total += detail::convertinumero(cost, format);
         }
         if (!std::isfinite(total)) codiceerrore = errors::overflow;

@@ -12,6 +12,7 @@
 #include "platform/logpath.h"
 #include "platform/numbers.h"
 #include "platform/services.h"
+#include "platform/trim.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/totals.h"
@@ -155,8 +156,7 @@ void frmcool::applicamesi() {
     codiceerrore = 0;
     bool failed = true;
     std::u16string text = u16(txtmesi->text());
-    text.erase(0, text.find_first_not_of(u' '));
-    text.erase(text.find_last_not_of(u' ') + 1);
+    platform::trimSpaces(text);
     const auto value = platform::parseNumber(text, platform::services().numberFormat());
     if (value) {
         const auto n = platform::roundToInt16(*value);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
@@ -152,6 +157,148 @@ TEST(SlotWalk, ViewsAgainAfterOtherReadsAndCloses) {
     ASSERT_TRUE(closeLog(*g));
     EXPECT_EQ(second.next(slot), SlotRead::failed);
     platform::closeAllFiles();
+}
+
+// What a walk over slots handed to its visitor, slot by slot.
+struct Visited {
+    double data;
+    double durata;
+    std::string costo;
+    bool operator==(const Visited&) const = default;
+};
+
+std::vector<Visited> walkSlots(platform::FileNumber file, long first, long last, std::span<std::byte> keep,
+                               std::size_t stopAfter = SIZE_MAX) {
+    std::vector<Visited> out;
+    forEachSlot(
+        file, first, last,
+        [&](const SlotFields& f) {
+            out.push_back({f.data, f.durata, std::string(reinterpret_cast<const char*>(f.costo.data()), 3)});
+            return out.size() < stopAfter;
+        },
+        keep);
+    return out;
+}
+
+// The walk in the file's buffer and the walk into kept bytes hand over the
+// same slots: those that lie in the file and decode, zeros after the end of
+// a slot the file cuts short; slots past the end are passed over silently,
+// slots that do not decode leave errors::badRecord.
+TEST(ForEachSlot, BothWaysHandOverTheSlotsThatLieInTheFileAndDecode) {
+    struct Case {
+        const char* name;
+        int entries;
+        std::optional<std::size_t> size;  // the file cut to this many bytes
+        std::optional<int> badSlot;       // an entry replaced by a slot with an unknown tag
+        long first, last;
+    };
+    const Case cases[] = {
+        {"over several buffers", 2000, std::nullopt, std::nullopt, 2, 2001},
+        {"one past the announced entries", 5, std::nullopt, std::nullopt, 2, 7},
+        {"the last slot cut short", 2000, 2001 * 340 - 300, std::nullopt, 2, 2002},
+        {"an unreadable slot inside", 1000, std::nullopt, 400, 2, 1001},
+        {"from the header", 3, std::nullopt, std::nullopt, 1, 4},
+        {"an empty file", 0, 0, std::nullopt, 2, 10},
+        {"no slot in the range", 5, std::nullopt, std::nullopt, 2, 1},
+        {"wholly past the end", 5, std::nullopt, std::nullopt, 50, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        fixture::LogBuilder log;
+        for (int i = 0; i < c.entries; ++i) {
+            if (c.badSlot == i) {
+                log.addSlot(fixture::rawSlot(0, 9));
+            } else {
+                log.add(fixture::entry(36600 + i, i,
+                                       std::u16string(u"c") + std::u16string(1, static_cast<char16_t>(u'0' + i % 10))));
+            }
+        }
+        if (c.size) log.truncateTo(*c.size);
+        log.write(dir.log());
+        const auto f = openLog(path);
+        ASSERT_TRUE(f);
+
+        // What reading the slots one by one gives.
+        std::vector<Visited> expected;
+        bool bad = false;
+        for (long k = c.first; k <= c.last; ++k) {
+            collegamento r;
+            const SlotRead read = readSlot(*f, k, r);
+            if (read == SlotRead::pastEnd) continue;
+            if (read == SlotRead::failed) {
+                bad = true;
+                continue;
+            }
+            expected.push_back({r.data, r.durata, std::string(fixture::encodeCp1252(r.costo.substr(0, 3)))});
+        }
+
+        codiceerrore = 0;
+        EXPECT_EQ(walkSlots(*f, c.first, c.last, {}), expected);
+        EXPECT_EQ(codiceerrore != 0, bad);
+
+        codiceerrore = 0;
+        std::vector<std::byte> keep(static_cast<std::size_t>(std::max(0L, c.last - c.first + 1)) * slotSize,
+                                    std::byte{0x5a});
+        EXPECT_EQ(walkSlots(*f, c.first, c.last, keep), expected);
+        EXPECT_EQ(codiceerrore != 0, bad);
+        platform::closeAllFiles();
+    }
+}
+
+TEST(ForEachSlot, StopsWhenTheVisitorSaysSo) {
+    TempFolder dir;
+    numberedLog(2000).write(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    std::vector<std::byte> keep(2000 * slotSize);
+    for (const bool kept : {false, true}) {
+        const std::span<std::byte> into = kept ? std::span<std::byte>(keep) : std::span<std::byte>();
+        std::size_t visited = 0;
+        const bool whole = forEachSlot(
+            *f, 2, 2001, [&](const SlotFields&) { return ++visited < 1500; }, into);
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(visited, 1500u);
+        EXPECT_TRUE(forEachSlot(
+            *f, 2, 2001, [](const SlotFields&) { return true; }, into));
+    }
+    platform::closeAllFiles();
+}
+
+// The slots read at once are the file's bytes, in requests of any size, with
+// zeros for what lies past its end.
+TEST(ReadSlots, GivesTheFileBytesWithZerosPastTheEnd) {
+    TempFolder dir;
+    fixture::LogBuilder log = numberedLog(3000);
+    log.truncateTo(3001 * 340 - 17);
+    log.write(dir.log());
+    const std::vector<std::byte> file = fixture::readBytes(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    struct Case {
+        long first;
+        std::size_t slots;
+    };
+    // Less than the file's buffer, exactly it and more, across the end, past it.
+    for (const Case c : {Case{2, 10}, Case{1, 771}, Case{1, 772}, Case{3, 2000}, Case{1, 3005}, Case{3005, 3}}) {
+        SCOPED_TRACE(c.first * 10000 + static_cast<long>(c.slots));
+        collegamento r;
+        ASSERT_NE(readSlot(*f, 2, r), SlotRead::failed);  // the file's buffer holds its start
+        std::vector<std::byte> into(c.slots * slotSize, std::byte{0x5a});
+        const auto filled = readSlots(*f, c.first, into);
+        ASSERT_TRUE(filled);
+        const std::size_t from = static_cast<std::size_t>(c.first - 1) * slotSize;
+        const std::size_t inFile = from < file.size() ? std::min(file.size() - from, into.size()) : 0;
+        EXPECT_EQ(*filled, inFile);
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            const std::byte want = i < inFile ? file[from + i] : std::byte{0};
+            ASSERT_EQ(into[i], want) << i;
+        }
+    }
+    std::vector<std::byte> into(slotSize);
+    EXPECT_FALSE(readSlots(*f, 0, into));
+    platform::closeAllFiles();
+    EXPECT_FALSE(readSlots(*f, 2, into));
 }
 
 struct CountCase {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "state/shared.h"
@@ -170,6 +173,77 @@ TEST(Tabella, EntriesStoredAfterEachAllocateAreExactlyTheNewOnes) {
         }
         mark = static_cast<char>(mark + 1);
     }
+}
+
+// A reader of kept entries made of a one-byte tag and a 3-byte text: the
+// date is the tag, the text is column 3.
+cella keptCell(const std::byte* entry, int column) {
+    if (column == 0) return Date{static_cast<double>(std::to_integer<int>(entry[0]))};
+    if (column == 3) return platform::decodeCp1252(std::span<const std::byte>(entry + 1, 3));
+    if (column == 5) return std::int16_t{99};  // never asked: column 5 is no entry column
+    return Empty{};
+}
+
+// Rows kept as places in the kept bytes read their cells from there, when
+// asked, through the reader; beside them, stored entries and cells read as
+// ever, load after load.
+TEST(Tabella, KeptRowsAreReadFromTheKeptBytesWhenAsked) {
+    Tabella t;
+    for (const std::size_t entries : {std::size_t{3}, std::size_t{40}, std::size_t{2}}) {
+        SCOPED_TRACE(entries);
+        t.allocate(static_cast<int>(entries) + 1, entries * 4, {keptCell, nullptr});
+        const std::span<std::byte> kept = t.keptBytes();
+        ASSERT_EQ(kept.size(), entries * 4);
+        for (std::size_t k = 0; k < entries; ++k) {
+            kept[k * 4] = std::byte(static_cast<unsigned char>(k + 1));
+            for (std::size_t b = 1; b < 4; ++b) kept[k * 4 + b] = std::byte(static_cast<unsigned char>('a' + k % 26));
+        }
+        // Row r holds entry entries - 1 - r.
+        for (std::size_t r = 0; r < entries; ++r) ASSERT_TRUE(t.storeKept(static_cast<int>(r), (entries - 1 - r) * 4));
+        ASSERT_TRUE(t.storeEntry(static_cast<int>(entries), 7, Empty{}, 2, bytes<50>("copiato"), bytes<256>("u")));
+        for (std::size_t r = 0; r < entries; ++r) {
+            const std::size_t k = entries - 1 - r;
+            EXPECT_EQ(t.at(0, static_cast<int>(r)), Value{Date{static_cast<double>(k + 1)}});
+            EXPECT_EQ(t.at(3, static_cast<int>(r)), Value{std::u16string(3, static_cast<char16_t>(u'a' + k % 26))});
+            EXPECT_TRUE(isEmpty(t.at(5, static_cast<int>(r))));
+        }
+        EXPECT_EQ(t.at(3, static_cast<int>(entries)), Value{padded(u"copiato", 50)});
+        // Read when asked: a change to the kept bytes shows.
+        kept[(entries - 1) * 4 + 1] = std::byte{'x'};
+        EXPECT_EQ(std::get<std::u16string>(t.at(3, 0)).front(), u'x');
+        // A cell stored over a kept row reads over it until the row is stored again.
+        t.store(3, 0, std::u16string(u"cell"));
+        EXPECT_EQ(t.at(3, 0), Value{std::u16string(u"cell")});
+        ASSERT_TRUE(t.storeKept(0, 0));
+        EXPECT_EQ(t.at(0, 0), Value{Date{1}});
+    }
+    t.allocate(1);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r)));
+}
+
+TEST(Tabella, KeptRowsOnlyWithinTheTableAndTheKeptBytes) {
+    Tabella t;
+    t.allocate(1, 8, {keptCell, nullptr});
+    EXPECT_FALSE(t.storeKept(-1, 0));
+    EXPECT_FALSE(t.storeKept(2, 0));
+    EXPECT_FALSE(t.storeKept(0, 8));
+    EXPECT_TRUE(t.storeKept(1, 4));
+    t.allocate(1, 8);  // no reader
+    EXPECT_FALSE(t.storeKept(0, 0));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r)));
+}
+
+TEST(Tabella, ATextTooLongToStoreStoresNothing) {
+    Tabella t;
+    t.allocate(0);
+    const std::vector<std::byte> longText(65536, std::byte{'a'});
+    EXPECT_FALSE(t.storeEntry(0, 1, Empty{}, 2, bytes<50>("1"), longText));
+    EXPECT_FALSE(t.storeEntry(0, 1, Empty{}, 2, longText, bytes<256>("u")));
+    for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, 0)));
+    EXPECT_TRUE(t.storeEntry(0, 1, Empty{}, 2, bytes<50>("1"), std::span(longText).first(65535)));
+    EXPECT_EQ(std::get<std::u16string>(t.at(4, 0)).size(), 65535u);
 }
 
 TEST(Tabella, AllocatingAgainEmptiesCellsOfEveryKind) {

@@ -210,5 +210,60 @@ TEST(Nelperiodo, ReadsTodayAndMesiindietroOnEveryCall) {
     mesiindietro = 0;
 }
 
+// The loader's and the totals' forms answer as nelperiodo on every date it
+// judges, in both modes, and read today's date as the table in periodo.h says.
+TEST(PeriodForms, AgreeWithNelperiodoWhereItAnswers) {
+    RecordingServices services;
+    services.date = {2000, 3, 15};
+    std::vector<double> dates;
+    for (int year : {1990, 1999, 2000, 2001})
+        for (unsigned month = 1; month <= 12; ++month) dates.push_back(oleDate(year, month, 28, 23, 59));
+    dates.push_back(0.0);
+    dates.push_back(-1.25);
+    for (std::int16_t m : {std::int16_t{0}, std::int16_t{1}, std::int16_t{3}, std::int16_t{14}}) {
+        mesiindietro = m;
+        for (std::int16_t mode : {std::int16_t{1}, std::int16_t{3}}) {
+            platform::CivilDays loaderDays, totalDays;
+            for (double d : dates) {
+                SCOPED_TRACE("m " + std::to_string(m) + ", mode " + std::to_string(mode) + ", data " +
+                             std::to_string(d));
+                const bool rule = nelperiodo(mode, d).value();
+                const bool currentWindow = inCurrentYearWindow(d).value();
+                codiceerrore = 0;
+                int before = services.todayCalls;
+                EXPECT_EQ(loaderKeeps(mode, d, loaderDays), rule);
+                EXPECT_EQ(services.todayCalls - before, mode == 3 ? (currentWindow ? 1 : 2) : 0);
+                before = services.todayCalls;
+                EXPECT_EQ(totalAdds(mode, d, totalDays), rule);
+                EXPECT_EQ(services.todayCalls - before, mode == 3 ? 2 : 0);
+                EXPECT_EQ(codiceerrore, 0);
+            }
+        }
+    }
+    mesiindietro = 0;
+}
+
+// Where nelperiodo has no answer the loader keeps the entry and says the test
+// failed; the totals add it, once, and say nothing.
+TEST(PeriodForms, ADateWithoutCalendarDateIsKeptAndAdded) {
+    RecordingServices services;
+    mesiindietro = 1;
+    platform::CivilDays days;
+    for (double d : noCalendarDate) {
+        SCOPED_TRACE(d);
+        codiceerrore = 0;
+        EXPECT_TRUE(loaderKeeps(3, d, days));
+        EXPECT_NE(codiceerrore, 0);
+        codiceerrore = 0;
+        EXPECT_TRUE(totalAdds(3, d, days));
+        EXPECT_EQ(codiceerrore, 0);
+        EXPECT_TRUE(loaderKeeps(1, d, days));
+        EXPECT_TRUE(totalAdds(1, d, days));
+        EXPECT_EQ(codiceerrore, 0);
+    }
+    EXPECT_EQ(services.todayCalls, 0);
+    mesiindietro = 0;
+}
+
 }  // namespace
 }  // namespace callog

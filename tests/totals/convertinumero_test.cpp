@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -175,6 +177,87 @@ TEST(PlainCost, GivesConvertinumerosValueOrNothing) {
             EXPECT_TRUE(services.messages.empty());
             EXPECT_EQ(codiceerrore, 0);
             EXPECT_EQ(std::bit_cast<std::uint64_t>(*plain), std::bit_cast<std::uint64_t>(expected));
+        }
+    }
+}
+
+// A whole cost field is plain when its text between the spaces around it is:
+// then it gives that text's value, bit for bit.
+TEST(PlainCost, AFieldGivesTheValueOfItsTextBetweenSpaces) {
+    struct Case {
+        std::string field;  // padded with spaces to 50 bytes
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1,5", 1.5},
+        {"   2.25", 2.25},
+        {" 3 ", 3.0},
+        {"12,", 12.0},
+        {"0,05", 0.05},
+        {"1 5", std::nullopt},
+        {"1,5 x", std::nullopt},
+        {"\t4,5", std::nullopt},
+        {"7,5\t", std::nullopt},
+        {std::string("8,5\0", 4), std::nullopt},
+        {"", std::nullopt},
+        {"-1,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {std::string(15, '9') + ",123456789012345", 999999999999999.123456789012345},
+        {std::string(16, '9'), std::nullopt},
+        {std::string(50, '7'), std::nullopt},
+        {std::string(49, ' ') + "5", 5.0},
+        {"5" + std::string(48, ' ') + "5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string field = c.field.substr(0, costoLength);
+        field.resize(costoLength, ' ');
+        const auto got = detail::plainCostField(
+            std::span<const std::byte, costoLength>(reinterpret_cast<const std::byte*>(field.data()), costoLength));
+        ASSERT_EQ(got.has_value(), c.value.has_value());
+        if (!got) continue;
+        const std::size_t first = field.find_first_not_of(' ');
+        const std::string text = field.substr(first, field.find_last_not_of(' ') + 1 - first);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*detail::plainCost(asBytes(text))));
+        EXPECT_DOUBLE_EQ(*got, *c.value);
+    }
+}
+
+// Fields of every shape around the usual one (digits, a separator, digits,
+// spaces), each against plainCost of its text between the spaces.
+TEST(PlainCost, AFieldAgreesWithItsTrimmedTextOnEveryShape) {
+    std::mt19937 random(12345);
+    const std::string alphabet = "0123456789.,  x\t";
+    std::vector<std::string> fields;
+    for (int a = 0; a <= 17; ++a)
+        for (int b = -1; b <= 17; ++b)
+            for (int lead = 0; lead <= 2; ++lead) {
+                std::string f(static_cast<std::size_t>(lead), ' ');
+                for (int i = 0; i < a; ++i) f += static_cast<char>('1' + (i * 7 + b) % 9);
+                if (b >= 0) f += (a + b) % 2 == 0 ? ',' : '.';
+                for (int i = 0; i < b; ++i) f += static_cast<char>('0' + (i * 3 + a) % 10);
+                fields.push_back(f);
+            }
+    for (int k = 0; k < 20000; ++k) {
+        std::string f;
+        const auto length = std::uniform_int_distribution<std::size_t>(0, 24)(random);
+        for (std::size_t i = 0; i < length; ++i)
+            f += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        fields.push_back(f);
+    }
+    for (std::string field : fields) {
+        field = field.substr(0, costoLength);
+        field.resize(costoLength, ' ');
+        SCOPED_TRACE(field);
+        const auto got = detail::plainCostField(
+            std::span<const std::byte, costoLength>(reinterpret_cast<const std::byte*>(field.data()), costoLength));
+        const std::size_t first = std::min(field.find_first_not_of(' '), field.size());
+        const std::size_t last = field.find_last_not_of(' ');
+        const std::string text = last == std::string::npos ? std::string() : field.substr(first, last + 1 - first);
+        const auto expected = detail::plainCost(asBytes(text));
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (got) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*expected));
         }
     }
 }
