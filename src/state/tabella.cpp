@@ -1,11 +1,35 @@
 #include "state/tabella.h"
 
+#include <bit>
 #include <limits>
 #include <utility>
 
 #include "platform/cp1252.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace callog {
+namespace {
+
+// The length of `text` without the run of `pad` bytes at its end.
+std::size_t withoutPadding(std::span<const std::byte> text, std::byte pad) {
+    std::size_t n = text.size();
+#if defined(__SSE2__)
+    const __m128i pads = _mm_set1_epi8(static_cast<char>(pad));
+    while (n >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n - 16));
+        const auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, pads)) & 0xFFFF);
+        if (other != 0) return n - 16 + static_cast<std::size_t>(std::bit_width(other));
+        n -= 16;
+    }
+#endif
+    while (n > 0 && text[n - 1] == pad) --n;
+    return n;
+}
+
+}  // namespace
 
 void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
@@ -123,9 +147,7 @@ bool Tabella::textBytes(int column, int row, TextBytes& out) const {
     }
     // The texts are padded with blanks or zeros: the run of their last byte.
     const std::byte pad = text.back();
-    std::size_t kept = text.size();
-    while (kept > 0 && text[kept - 1] == pad) --kept;
-    out = {text.first(kept), pad};
+    out = {text.first(withoutPadding(text, pad)), pad};
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -220,6 +221,48 @@ TEST(Tabella, KeptRowsAreReadFromTheKeptBytesWhenAsked) {
     t.allocate(1);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r)));
+}
+
+// The whole kept entry is its text, for column 3.
+std::span<const std::byte> keptText(const std::byte* entry, int column) {
+    if (column != 3) return {};
+    return {entry, 20};
+}
+
+// The bytes of a text up to the run of its last byte, whatever row holds it;
+// nothing where a cell was stored over it.
+TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
+    struct Case {
+        std::string text;  // 20 bytes
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"1,5" + std::string(17, ' '), 3}, {"mario" + std::string(15, '\0'), 5}, {std::string(20, ' '), 0},
+        {std::string(19, 'a') + "b", 19},  {"a b" + std::string(17, 'b'), 2},
+    };
+    Tabella t;
+    t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptText});
+    const std::span<std::byte> kept = t.keptBytes();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        std::memcpy(kept.data() + 20 * k, cases[k].text.data(), 20);
+        ASSERT_TRUE(t.storeKept(static_cast<int>(k), 20 * k));
+        const std::span<const std::byte> text(kept.data() + 20 * k, 20);
+        ASSERT_TRUE(t.storeEntry(static_cast<int>(std::size(cases) + k), 1, Empty{}, 2, text, text));
+    }
+    for (std::size_t row = 0; row < 2 * std::size(cases); ++row) {
+        const Case& c = cases[row % std::size(cases)];
+        SCOPED_TRACE(row);
+        Tabella::TextBytes bytes;
+        ASSERT_TRUE(t.textBytes(3, static_cast<int>(row), bytes));
+        EXPECT_EQ(bytes.kept.size(), c.kept);
+        EXPECT_EQ(std::memcmp(bytes.kept.data(), c.text.data(), c.kept), 0);
+        EXPECT_EQ(bytes.pad, std::byte(static_cast<unsigned char>(c.text.back())));
+    }
+    Tabella::TextBytes bytes;
+    EXPECT_FALSE(t.textBytes(2, 0, bytes));
+    EXPECT_FALSE(t.textBytes(3, static_cast<int>(2 * std::size(cases)), bytes));  // an empty row
+    t.store(3, 0, std::u16string(u"cell"));
+    EXPECT_FALSE(t.textBytes(3, 0, bytes));
 }
 
 TEST(Tabella, KeptRowsOnlyWithinTheTableAndTheKeptBytes) {
