@@ -53,7 +53,7 @@ const Zone zones[] = {
          {"the last second of a leap day", utc(2024, 2, 29, 22, 59, 59), {2024, 2, 29}},
          {"the day after a leap day", utc(2024, 2, 29, 23, 0, 0), {2024, 3, 1}},
          // Summer time starts: 02:00 is 03:00, the day has 23 hours.
-         {"the day before summer time ends", utc(2024, 3, 30, 22, 59, 59), {2024, 3, 30}},
+         {"the day before summer time starts", utc(2024, 3, 30, 22, 59, 59), {2024, 3, 30}},
          {"the 23-hour day begins", utc(2024, 3, 30, 23, 0, 0), {2024, 3, 31}},
          {"a second before the clocks go forward", utc(2024, 3, 31, 0, 59, 59), {2024, 3, 31}},
          {"the clocks went forward", utc(2024, 3, 31, 1, 0, 0), {2024, 3, 31}},
@@ -73,7 +73,7 @@ const Zone zones[] = {
      {
          {"a second before the missing midnight", utc(2018, 11, 4, 2, 59, 59), {2018, 11, 3}},
          {"the day begins at 01:00", utc(2018, 11, 4, 3, 0, 0), {2018, 11, 4}},
-         {"the day before summer time ends", utc(2019, 2, 17, 1, 59, 59), {2019, 2, 16}},
+         {"a second before summer time ends", utc(2019, 2, 17, 1, 59, 59), {2019, 2, 16}},
          {"23:00 for the second time", utc(2019, 2, 17, 2, 0, 0), {2019, 2, 16}},
          {"the last second of the 25-hour day", utc(2019, 2, 17, 2, 59, 59), {2019, 2, 16}},
          {"the day after", utc(2019, 2, 17, 3, 0, 0), {2019, 2, 17}},
