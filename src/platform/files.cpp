@@ -126,9 +126,10 @@ fs::path resolvePath(std::u16string_view path) {
 std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
     const fs::path resolved = resolvePath(path);
     // O_NONBLOCK: a named pipe or a device at the path must not keep the open
-    // waiting. What was opened is checked on its descriptor, so nothing can be
-    // swapped in between the check and the reads.
-    constexpr int flags = O_NONBLOCK | O_CLOEXEC;
+    // waiting; O_NOCTTY: a terminal there never becomes the program's own. What
+    // was opened is checked on its descriptor, so nothing can be swapped in
+    // between the check and the reads.
+    constexpr int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(resolved.c_str(), O_RDONLY | flags);
     if (fd < 0 && errno == ENOENT && createMissing) {
         // Missing: create it empty. O_EXCL keeps a file made meanwhile by someone else.

@@ -5,7 +5,14 @@
 #include <functional>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
 #include "platform/files.h"
+#include "platform/logpath.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
 
@@ -112,6 +119,36 @@ TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
         EXPECT_EQ(fs::symlink_status(dir.log()).type(), c.type);
     }
 }
+
+#ifndef _WIN32
+// A terminal at the path: a process without a controlling terminal that opens
+// it (as a program started from a desktop does) must not take it for one.
+TEST(OpenFileDeathTest, ATerminalAtThePathNeverBecomesTheControllingTerminal) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct {
+        const char* name;
+        std::function<bool()> open;  // whether the log was taken for a file
+    } opens[] = {
+        {"openFile", [] { return openFile(u"c:Registro.dat", false).has_value(); }},
+        {"findLogFile", [] { return findLogFile("Registro.dat").check == LogCheck::ok; }},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        TempFolder dir;
+        EXPECT_EXIT(
+            {
+                // A session of its own, which has no controlling terminal.
+                const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+                if (::setsid() < 0 || master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) _exit(10);
+                fs::create_symlink(::ptsname(master), dir.log());
+                if (o.open()) _exit(11);
+                const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY);
+                _exit(tty >= 0 ? 12 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+#endif
 
 TEST(OpenFile, NeverWritesAnExistingFile) {
     TempFolder dir;
