@@ -1,9 +1,18 @@
 #include "platform/logpath.h"
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/files.h"
 
@@ -85,7 +94,9 @@ std::optional<fs::path> registroIn(const fs::path& folder) {
     return match;
 }
 
-// A file given or found in a folder: regular and readable.
+// A file given or found in a folder: regular and readable. Opened for input
+// only, which never creates a file, and closed again.
+#ifdef _WIN32
 FoundLog checkFile(const fs::path& file) {
     FoundLog found{LogCheck::missing, file};
     std::error_code ec;
@@ -95,11 +106,36 @@ FoundLog checkFile(const fs::path& file) {
         found.check = ec ? LogCheck::unreadable : LogCheck::notRegular;
         return found;
     }
-    // Opened for input only, which never creates a file.
     std::ifstream in(file, std::ios::binary);
     found.check = in.is_open() ? LogCheck::ok : LogCheck::unreadable;
     return found;
 }
+#else
+// O_NONBLOCK keeps a named pipe from holding the open, O_NOCTTY keeps a terminal
+// from becoming the program's own; what was opened is judged by its descriptor,
+// so nothing can take the file's place between a check and the open.
+FoundLog checkFile(const fs::path& file) {
+    FoundLog found{LogCheck::missing, file};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return found;
+        // Not allowed to open it: a folder, a pipe or a device is still named as such.
+        struct stat st {};
+        found.check =
+            ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? LogCheck::notRegular : LogCheck::unreadable;
+        return found;
+    }
+    struct stat st {};
+    const int statted = ::fstat(fd, &st);
+    ::close(fd);
+    if (statted != 0) {
+        found.check = LogCheck::unreadable;
+    } else {
+        found.check = S_ISREG(st.st_mode) ? LogCheck::ok : LogCheck::notRegular;
+    }
+    return found;
+}
+#endif
 
 }  // namespace
 
