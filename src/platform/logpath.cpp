@@ -76,24 +76,6 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The Registro.dat of a folder: the exact name, else the only one that
-// matches it ignoring case.
-std::optional<fs::path> registroIn(const fs::path& folder) {
-    const std::string wanted = "Registro.dat";
-    std::error_code ec;
-    if (fs::symlink_status(folder / wanted, ec).type() != fs::file_type::not_found && !ec) return folder / wanted;
-    std::optional<fs::path> match;
-    int matches = 0;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (equalsIgnoringAsciiCase(it->path().filename().string(), wanted)) {
-            ++matches;
-            match = it->path();
-        }
-    }
-    if (matches != 1) return std::nullopt;
-    return match;
-}
-
 // A file given or found in a folder: regular and readable. Opened for input
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
@@ -137,15 +119,34 @@ FoundLog checkFile(const fs::path& file) {
 }
 #endif
 
+// The Registro.dat of a folder: the exact name, else the only one that
+// matches it ignoring case; unreadable when the folder cannot be searched or listed.
+FoundLog registroIn(const fs::path& folder) {
+    const std::string wanted = "Registro.dat";
+    std::error_code ec;
+    const fs::file_type exact = fs::symlink_status(folder / wanted, ec).type();
+    if (exact != fs::file_type::not_found) {
+        if (ec) return {LogCheck::unreadable, folder / wanted};
+        return checkFile(folder / wanted);
+    }
+    std::optional<fs::path> match;
+    int matches = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (equalsIgnoringAsciiCase(it->path().filename().string(), wanted)) {
+            ++matches;
+            match = it->path();
+        }
+    }
+    if (ec) return {LogCheck::unreadable, folder / wanted};
+    if (matches != 1) return {LogCheck::missing, folder / wanted};
+    return checkFile(*match);
+}
+
 }  // namespace
 
 FoundLog findLogFile(const fs::path& given) {
     std::error_code ec;
-    if (fs::is_directory(given, ec)) {
-        const auto inside = registroIn(given);
-        if (!inside) return {LogCheck::missing, given / "Registro.dat"};
-        return checkFile(*inside);
-    }
+    if (fs::is_directory(given, ec)) return registroIn(given);
     return checkFile(given);
 }
 

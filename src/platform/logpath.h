@@ -41,7 +41,7 @@ enum class LogCheck {
     ok,          // a regular file that can be read
     missing,     // nothing there, or a folder without Registro.dat
     notRegular,  // a folder of that name, a device, a pipe, ...
-    unreadable,  // a regular file that cannot be opened for reading
+    unreadable,  // a file that cannot be opened for reading, or a folder on the way that cannot be searched or listed
 };
 
 struct FoundLog {

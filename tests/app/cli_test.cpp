@@ -211,6 +211,23 @@ TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) 
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
+TEST_F(CommandLine, AFolderThatCannotBeReadIsSaidSoNotMissing) {
+    fs::create_directory(folder.path() / "chiusa");
+    writeLog(folder.path() / "chiusa" / "Registro.dat");
+    fs::permissions(folder.path() / "chiusa", fs::perms::none);
+    const bool enforced = ::access((folder.path() / "chiusa").c_str(), X_OK) != 0;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--csv", "chiusa"}, {"--csv", "chiusa/Registro.dat"}, {"chiusa"}}) {
+        if (!enforced) break;
+        const Outcome run = runProgram(folder.path(), args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "") << args.back();
+        EXPECT_EQ(run.err, "registro-viewer: il registro non si può leggere: chiusa/Registro.dat\n");
+    }
+    fs::permissions(folder.path() / "chiusa", fs::perms::owner_all);
+    if (!enforced) GTEST_SKIP() << "file permissions do not bind this user";
+}
+
 TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
     writeLog(folder.log());
     const std::string mario = "2000-03-01 10:30:00;10:30:00;125,5;1,5;1,5;Mario Rossi\r\n";

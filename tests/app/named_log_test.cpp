@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "logfile/logfile.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
@@ -73,6 +77,51 @@ TEST_F(NamedLog, FindLogFileChecksAFileOrTheRegistroDatOfAFolder) {
     }
     EXPECT_FALSE(fs::exists(folder.path() / "empty" / "Registro.dat"));
 }
+
+#ifndef _WIN32
+// Folders and files the user may not read: said so, never taken for missing.
+TEST_F(NamedLog, FindLogFileTellsWhatCannotBeReadFromWhatIsMissing) {
+    fs::create_directories(folder.path() / "locked" / "sub");
+    touch(folder.path() / "locked" / "Registro.dat");
+    fs::create_directories(folder.path() / "searchable");
+    touch(folder.path() / "searchable" / "Registro.dat");
+    fs::create_directories(folder.path() / "unlisted");
+    touch(folder.path() / "unlisted" / "registro.dat");
+    touch(folder.path() / "secret.dat");
+    const struct {
+        fs::path path;
+        fs::perms perms;
+    } modes[] = {
+        {"locked", fs::perms::none},
+        {"searchable", fs::perms::owner_exec},  // entries reached by name, never listed
+        {"unlisted", fs::perms::owner_exec},
+        {"secret.dat", fs::perms::none},
+    };
+    for (const auto& m : modes) fs::permissions(folder.path() / m.path, m.perms);
+    const bool enforced = ::access((folder.path() / "secret.dat").c_str(), R_OK) != 0;
+    const struct {
+        fs::path given;
+        platform::LogCheck check;
+        fs::path file;
+    } cases[] = {
+        {"locked", platform::LogCheck::unreadable, "locked/Registro.dat"},
+        {"locked/Registro.dat", platform::LogCheck::unreadable, "locked/Registro.dat"},
+        {"locked/sub", platform::LogCheck::unreadable, "locked/sub"},
+        {"searchable", platform::LogCheck::ok, "searchable/Registro.dat"},
+        {"unlisted", platform::LogCheck::unreadable, "unlisted/Registro.dat"},
+        {"secret.dat", platform::LogCheck::unreadable, "secret.dat"},
+    };
+    if (enforced) {
+        for (const auto& c : cases) {
+            const platform::FoundLog found = platform::findLogFile(c.given);
+            EXPECT_EQ(found.check, c.check) << c.given;
+            EXPECT_EQ(found.file, c.file) << c.given;
+        }
+    }
+    for (const auto& m : modes) fs::permissions(folder.path() / m.path, fs::perms::owner_all);
+    if (!enforced) GTEST_SKIP() << "file permissions do not bind this user";
+}
+#endif
 
 TEST_F(NamedLog, ThePathTextIsAbsoluteAndNamesTheFile) {
     EXPECT_EQ(logPath(), u"c:Registro.dat");
