@@ -116,7 +116,8 @@ void runCase(const HostileCase& c, std::int16_t mode) {
     const bool folder = fs::is_directory(dir.log());
     auto before = bytesOf(dir.log());
     // A named pipe at the log's path must never keep a reader waiting.
-    const testing::PipeWaitGuard guard(dir.log());
+    std::optional<testing::PipeWaitGuard> guard;
+    if (c.pipe) guard.emplace(dir.log());
     testing::FailingReads reads;
     auto faultFor = [&](Routine routine) {
         if (c.fault && c.fault->during == routine) {
@@ -164,7 +165,9 @@ void runCase(const HostileCase& c, std::int16_t mode) {
     }
     got.recovered = viewer.closed;
     got.messages = services.messages;
-    EXPECT_EQ(guard.releases(), 0) << "an open waited for a writer of the named pipe";
+    if (guard) {
+        EXPECT_EQ(guard->releases(), 0) << "an open waited for a writer of the named pipe";
+    }
 
     EXPECT_EQ(got.count, expected.count);
     EXPECT_EQ(got.ended, expected.ended);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #ifndef _WIN32
@@ -94,16 +95,17 @@ TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
         std::function<void(const fs::path&)> make;
         fs::file_type type;
         bool posix = true;  // only where named pipes, devices and links lie at paths
+        bool pipe = false;  // a named pipe, which an open could wait on
     };
     const Case cases[] = {
         {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory, false},
-        {"named pipe", [](const fs::path& p) { callog::testing::makePipe(p); }, fs::file_type::fifo},
+        {"named pipe", [](const fs::path& p) { callog::testing::makePipe(p); }, fs::file_type::fifo, true, true},
         {"link to a named pipe",
          [](const fs::path& p) {
              callog::testing::makePipe(p.parent_path() / "pipe");
              fs::create_symlink("pipe", p);
          },
-         fs::file_type::symlink},
+         fs::file_type::symlink, true, true},
         {"link to a character device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
          fs::file_type::symlink},
     };
@@ -112,9 +114,12 @@ TEST(OpenFile, FailsOnWhatIsNoRegularFileWithoutWaiting) {
         if (c.posix && !callog::testing::pipesAtPaths) continue;
         TempFolder dir;
         c.make(dir.log());
-        const callog::testing::PipeWaitGuard guard(dir.log());
+        std::optional<callog::testing::PipeWaitGuard> guard;
+        if (c.pipe) guard.emplace(dir.log());
         EXPECT_FALSE(openFile(u"c:Registro.dat"));
-        EXPECT_EQ(guard.releases(), 0) << "the open waited for a writer";
+        if (guard) {
+            EXPECT_EQ(guard->releases(), 0) << "the open waited for a writer";
+        }
         EXPECT_EQ(openFileCount(), 0u);
         EXPECT_EQ(fs::symlink_status(dir.log()).type(), c.type);
     }

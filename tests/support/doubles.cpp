@@ -151,12 +151,16 @@ void makePipe(const std::filesystem::path& path) {
 
 namespace {
 
-// Lets an open that waits for a writer of the pipe return.
-void releasePipeReaders(const std::filesystem::path& pipe) {
+// Lets an open that waits for a writer of the pipe return. A writer's open
+// without waiting succeeds only while the pipe has a reader: true when one was
+// there to let go.
+bool releasePipeReaders(const std::filesystem::path& pipe) {
     struct stat st {};
-    if (::stat(pipe.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    if (::stat(pipe.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
     const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -168,7 +172,7 @@ void makePipe(const std::filesystem::path& path) {
 
 namespace {
 
-void releasePipeReaders(const std::filesystem::path&) {}
+bool releasePipeReaders(const std::filesystem::path&) { return false; }
 
 }  // namespace
 #endif
@@ -178,8 +182,7 @@ PipeWaitGuard::PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds pa
     watcher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
         while (!done_.wait_for(lock, patience_, [this] { return stop_; })) {
-            ++releases_;
-            releasePipeReaders(pipe_);
+            if (releasePipeReaders(pipe_)) ++releases_;
         }
     });
 }

@@ -174,7 +174,8 @@ void makePipe(const std::filesystem::path& path);
 // Keeps a test whose code opens the named pipe at `pipe` from waiting forever
 // for a writer: each time the test has gone on for `patience` without ending,
 // the guard opens the pipe for writing, which lets a waiting open return, and
-// records that it had to. Sound code never waits, so the guard stays idle.
+// records it when a reader was there. Sound code never waits, so however slow
+// the machine, nothing is recorded.
 class PipeWaitGuard {
 public:
     explicit PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds patience = std::chrono::seconds(5));
@@ -182,7 +183,7 @@ public:
     PipeWaitGuard(const PipeWaitGuard&) = delete;
     PipeWaitGuard& operator=(const PipeWaitGuard&) = delete;
 
-    // How many times an open had to be let go.
+    // How many times a waiting open had to be let go.
     int releases() const;
 
 private:
