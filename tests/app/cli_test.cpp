@@ -45,7 +45,8 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs the program in `folder` with `arguments`, the environment without any
-// display or Qt platform, and the locale `locale`.
+// display or Qt platform, and the locale `locale`. A run that lasts 20 seconds
+// is ended by SIGALRM (status 142).
 Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C") {
     const testing::TempFolder outputs;  // keeps the program's output away from `folder`
     const fs::path outPath = outputs.path() / "out";
@@ -76,6 +77,9 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(127);
+        // A program that waits (on a named pipe, say) is ended and fails the
+        // test instead of holding up the suite; the alarm outlives the exec.
+        ::alarm(20);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
