@@ -37,8 +37,11 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // No title text. An empty title would make Qt show the program's name, so
     // the title is a single blank. A log named on the command line gives its
-    // file name.
-    setWindowTitle(platform::logFileGiven() ? QString::fromStdU16String(platform::logNameText()) : QStringLiteral(" "));
+    // file name, with each "[*]" (Qt's place of the modified mark) doubled, which
+    // Qt shows as it is spelt.
+    setWindowTitle(platform::logFileGiven() ? QString::fromStdU16String(platform::logNameText())
+                                                  .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"))
+                                            : QStringLiteral(" "));
     resize(toPixels(7830), toPixels(3480));
     setFont(windowFont());
 
