@@ -103,7 +103,11 @@ void writeOut(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-void complain(const QString& line) { writeOut(stderr, programName + QStringLiteral(": ") + line + QLatin1Char('\n')); }
+// One line on standard error; what it quotes (a file's name, a cost text from
+// the log, an option's value) may hold control characters, which are escaped.
+void complain(const QString& line) {
+    writeOut(stderr, platform::terminalText(programName + QStringLiteral(": ") + line) + QLatin1Char('\n'));
+}
 
 QString shownPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 

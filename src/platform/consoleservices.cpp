@@ -1,5 +1,6 @@
 #include "platform/consoleservices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,12 +13,27 @@
 
 namespace callog::platform {
 
+QString terminalText(const QString& text) {
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (control(c)) {
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void ConsoleServices::messageBox(std::u16string_view text, std::u16string_view title) {
-    QString line = QString::fromStdU16String(std::u16string(title)) + QStringLiteral(": ") +
-                   QString::fromStdU16String(std::u16string(text));
-    // One line each: a text from the log may hold line breaks.
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray bytes = line.toUtf8() + '\n';
+    // One line each, escaped: a text from the log may hold line breaks and
+    // terminal commands.
+    const QString line = QString::fromStdU16String(std::u16string(title)) + QStringLiteral(": ") +
+                         QString::fromStdU16String(std::u16string(text));
+    const QByteArray bytes = terminalText(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -2,13 +2,22 @@
 // The services of a report run from the command line: no window, messages on
 // standard error.
 
+#include <QString>
+
 #include "platform/services.h"
 
 namespace callog::platform {
 
+// `text` as it may be written to a terminal: every control character (U+0000
+// to U+001F, U+007F, U+0080 to U+009F) as a visible escape "\x1b", so that a
+// text from the log or a file's name can neither move the cursor nor send the
+// terminal a command. Every other character stays as it is.
+QString terminalText(const QString& text);
+
 class ConsoleServices final : public Services {
 public:
-    // Writes "title: text" as one line of UTF-8 on standard error.
+    // Writes "title: text" as one line of UTF-8 on standard error, its control
+    // characters (line breaks too) escaped.
     void messageBox(std::u16string_view text, std::u16string_view title) override;
     CivilDate today() override;
     // The separators of the user's locale (QLocale::system()).

@@ -328,6 +328,27 @@ TEST_F(CommandLine, ADamagedLogIsWrittenWholeLeftUnchangedAndGivesStatusThree) {
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
+// Texts from the log and names of files reach a terminal with their control
+// characters escaped; the CSV keeps the log's bytes.
+TEST_F(CommandLine, ControlCharactersOnStandardErrorAreEscaped) {
+    LogBuilder().add(entry(oleDate(2000, 3, 1), 10, u",5\x1b[2J\a", u"\x1b[1mMario")).write(folder.log());
+    const Outcome damaged = runProgram(folder.path(), {"--csv", "Registro.dat"}, "it_IT.UTF-8");
+    EXPECT_EQ(damaged.status, 3);
+    EXPECT_EQ(damaged.out, italianHeader + "2000-03-01 00:00:00;;10;;,5\x1b[2J\a;\x1b[1mMario\r\n");
+    EXPECT_EQ(damaged.err,
+              "Attenzione: Il formato del dato immesso(,5\\x1b[2J\\x07) non è riconosciuto valido. Il separotore deve "
+              "essere o un '.' o una ','.\n"
+              "registro-viewer: registro danneggiato: la voce 1 ha il costo \",5\\x1b[2J\\x07\", che non si può "
+              "convertire in un numero\n");
+
+    const Outcome missing = runProgram(folder.path(), {"--csv", "a\x1b[2J\r\nb.dat"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "registro-viewer: il registro non esiste: a\\x1b[2J\\x0d\\x0ab.dat\n");
+    const Outcome wrong = runProgram(folder.path(), {"--csv", "--period=\u009b31m"}, "it_IT.UTF-8");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "registro-viewer: periodo non valido: \\x9b31m");
+}
+
 TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
     const Outcome run = runProgram(folder.path(), {"manca.dat"});
     EXPECT_EQ(run.status, 2);
