@@ -147,7 +147,8 @@ bool defaultLogReadable() {
 
 int runCsv(const CommandLine& line, int argc, char** argv) {
     // No display and no platform plugin: only the core application.
-    QCoreApplication application(argc, argv);
+    QtCommandLine qt(argc, argv);
+    QCoreApplication application(qt.argc(), qt.argv());
     platform::ConsoleServices services;
     platform::Services* previous = platform::installServices(&services);
 
@@ -183,7 +184,8 @@ int runCsv(const CommandLine& line, int argc, char** argv) {
 }
 
 int runViewer(int argc, char** argv) {
-    QApplication application(argc, argv);
+    QtCommandLine qt(argc, argv);
+    QApplication application(qt.argc(), qt.argv());
 
     platform::QtServices services;
     platform::installServices(&services);
@@ -196,6 +198,11 @@ int runViewer(int argc, char** argv) {
 }
 
 }  // namespace
+
+QtCommandLine::QtCommandLine(int argc, char** argv) {
+    static char fallback[] = "registro-viewer";
+    argv_[0] = argc > 0 && argv[0] != nullptr ? argv[0] : fallback;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;

@@ -36,6 +36,24 @@ QString usageText();
 // "registro-viewer <version>", with a line break.
 QString versionText();
 
+// The command line Qt's application is given: the program's name alone. The
+// program reads its arguments itself, so that none of them (a log named
+// "-reverse" after "--", say) is taken for one of Qt's own options. Lives as
+// long as the application.
+class QtCommandLine {
+public:
+    explicit QtCommandLine(int argc, char** argv);
+    QtCommandLine(const QtCommandLine&) = delete;
+    QtCommandLine& operator=(const QtCommandLine&) = delete;
+
+    int& argc() { return argc_; }
+    char** argv() { return argv_; }
+
+private:
+    int argc_ = 1;
+    char* argv_[2] = {};
+};
+
 // Runs the program for `argv`: with no argument the start window, as always;
 // otherwise what the command line asks. Returns the exit status.
 int run(int argc, char** argv);
