@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QApplication>
@@ -109,11 +110,21 @@ void complain(const QString& line) {
     writeOut(stderr, platform::terminalText(programName + QStringLiteral(": ") + line) + QLatin1Char('\n'));
 }
 
-QString shownPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+QString shownPath(const std::filesystem::path& path) { return QString::fromStdU16String(platform::pathText(path)); }
+
+// An argument as the parser reads it: its bytes as a file's name is read, so
+// that different arguments never give the same text.
+QString argumentText(const char* argument) {
+#ifdef _WIN32
+    return QString::fromLocal8Bit(argument);
+#else
+    return QString::fromStdU16String(platform::nativeText(argument));
+#endif
+}
 
 // Makes the command line's log the log in use; false (after saying why) when it cannot be read.
-bool useGivenLog(const QString& given) {
-    const platform::FoundLog found = platform::findLogFile(std::filesystem::path(given.toStdU16String()));
+bool useGivenLog(const std::filesystem::path& given) {
+    const platform::FoundLog found = platform::findLogFile(given);
     switch (found.check) {
         case platform::LogCheck::ok: platform::useLogFile(found.file); return true;
         case platform::LogCheck::missing:
@@ -145,7 +156,7 @@ bool defaultLogReadable() {
     return false;
 }
 
-int runCsv(const CommandLine& line, int argc, char** argv) {
+int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
     // No display and no platform plugin: only the core application.
     QtCommandLine qt(argc, argv);
     QCoreApplication application(qt.argc(), qt.argv());
@@ -153,7 +164,7 @@ int runCsv(const CommandLine& line, int argc, char** argv) {
     platform::Services* previous = platform::installServices(&services);
 
     int result = status::done;
-    if (line.log ? !useGivenLog(*line.log) : !defaultLogReadable()) {
+    if (log ? !useGivenLog(*log) : !defaultLogReadable()) {
         result = status::usage;
     } else {
         const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
@@ -279,8 +290,13 @@ int run(int argc, char** argv) {
     if (argc <= 1) return runViewer(argc, argv);
 
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << argumentText(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
+    // The log's path is the bytes of the argument that names it, whatever they are.
+    std::optional<std::filesystem::path> log;
+    for (int i = 1; line.log && !log && i < argc; ++i) {
+        if (arguments[i - 1] == *line.log) log = std::filesystem::path(argv[i]);
+    }
     switch (line.action) {
         case CommandLine::Action::help: writeOut(stdout, usageText()); return status::done;
         case CommandLine::Action::version: writeOut(stdout, versionText()); return status::done;
@@ -288,10 +304,10 @@ int run(int argc, char** argv) {
             complain(line.error);
             writeOut(stderr, usageText());
             return status::usage;
-        case CommandLine::Action::csv: return runCsv(line, argc, argv);
+        case CommandLine::Action::csv: return runCsv(line, log, argc, argv);
         case CommandLine::Action::viewer: break;
     }
-    if (line.log && !useGivenLog(*line.log)) return status::usage;
+    if (log && !useGivenLog(*log)) return status::usage;
     return runViewer(argc, argv);
 }
 

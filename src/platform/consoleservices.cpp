@@ -14,15 +14,20 @@
 namespace callog::platform {
 
 QString terminalText(const QString& text) {
-    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
-    if (std::none_of(text.begin(), text.end(), control)) return text;
+    auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+    auto nameByte = [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return control(c.unicode()) || nameByte(c.unicode()); }))
+        return text;
     QString out;
     out.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        if (control(c)) {
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        // A low surrogate after a high one is half of a character, not a byte.
+        const bool paired = i > 0 && text.at(i - 1).isHighSurrogate();
+        if (control(c) || (nameByte(c) && !paired)) {
+            out += QStringLiteral("\\x%1").arg(c & 0xFF, 2, 16, QLatin1Char('0'));
         } else {
-            out += c;
+            out += QChar(c);
         }
     }
     return out;

@@ -11,7 +11,8 @@ namespace callog::platform {
 // `text` as it may be written to a terminal: every control character (U+0000
 // to U+001F, U+007F, U+0080 to U+009F) as a visible escape "\x1b", so that a
 // text from the log or a file's name can neither move the cursor nor send the
-// terminal a command. Every other character stays as it is.
+// terminal a command; a byte of a name that is no UTF-8 (U+DC80 to U+DCFF, as
+// pathText keeps it) as "\xff". Every other character stays as it is.
 QString terminalText(const QString& text);
 
 class ConsoleServices final : public Services {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace callog::platform {
@@ -18,6 +19,14 @@ namespace callog::platform {
 // folder matches it ignoring ASCII case, that entry is used. A text without
 // a drive letter is a path of this system and is used as it is.
 std::filesystem::path resolvePath(std::u16string_view path);
+
+// The text of a path of this system, which resolvePath turns back into the
+// same path. Elsewhere than on Windows a path is bytes, read as UTF-8 by
+// nativeText: a byte that is no part of valid UTF-8 is kept as the lone
+// surrogate U+DC80 to U+DCFF (0x80 to 0xFF), so that no name is lost, and
+// different bytes never give the same text.
+std::u16string pathText(const std::filesystem::path& path);
+std::u16string nativeText(std::string_view bytes);
 
 using FileNumber = int;
 

@@ -40,7 +40,7 @@ void useLogFile(const fs::path& file) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     LogInUse& log = inUse();
-    log.text = (ec ? file : absolute).lexically_normal().u16string();
+    log.text = pathText((ec ? file : absolute).lexically_normal());
     log.given = true;
     log.createMissing = false;
 }
@@ -57,12 +57,12 @@ std::u16string logFolderText() {
     const fs::path resolved = resolvePath(logPath());
     std::error_code ec;
     const fs::path absolute = fs::absolute(resolved, ec);
-    return (ec ? resolved : absolute).parent_path().u16string();
+    return pathText((ec ? resolved : absolute).parent_path());
 }
 
 std::u16string logNameText() {
     if (!logFileGiven()) return logPath();
-    return fs::path(logPath()).filename().u16string();
+    return pathText(resolvePath(logPath()).filename());
 }
 
 namespace {

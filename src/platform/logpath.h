@@ -16,7 +16,7 @@ inline constexpr std::u16string_view fixedLogPath = u"c:Registro.dat";
 const std::u16string& logPath();
 
 // Makes `file` the log in use, as an absolute path of this system. The path
-// text is the file's native path.
+// text is the file's native path (pathText: every byte of its name kept).
 void useLogFile(const std::filesystem::path& file);
 
 // Back to the fixed path, creating a missing log on open.

@@ -349,6 +349,35 @@ TEST_F(CommandLine, ControlCharactersOnStandardErrorAreEscaped) {
     EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "registro-viewer: periodo non valido: \\x9b31m");
 }
 
+// The log is the bytes given, whether or not they are UTF-8 and whatever the
+// locale; a name that is no UTF-8 is shown with its bytes escaped.
+TEST_F(CommandLine, ALogNameIsTakenByItsBytes) {
+    for (const char* name : {"chiamate\xFF.dat", "Nicol\xC3\xB2.dat", "-reverse"}) writeLog(folder.path() / name);
+    const struct {
+        std::string locale;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"C", {"--csv", "chiamate\xFF.dat"}, 0, ""},
+        {"it_IT.UTF-8", {"--csv", "chiamate\xFF.dat"}, 0, ""},
+        {"C", {"--csv", "Nicol\xC3\xB2.dat"}, 0, ""},
+        {"it_IT.ISO-8859-1", {"--csv", "Nicol\xC3\xB2.dat"}, 0, ""},
+        {"C", {"--csv", "--", "-reverse"}, 0, ""},
+        {"C", {"--csv", "chiamate\xFE.dat"}, 2, "registro-viewer: il registro non esiste: chiamate\\xfe.dat\n"},
+        {"it_IT.UTF-8", {"chiamate\xFE.dat"}, 2, "registro-viewer: il registro non esiste: chiamate\\xfe.dat\n"},
+        {"C", {"--csv", "Nicol\xC3\xB2"}, 2, "registro-viewer: il registro non esiste: Nicol\xC3\xB2\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args, c.locale);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << " in " << c.locale;
+        EXPECT_EQ(run.err, c.err) << c.args.back() << " in " << c.locale;
+        if (c.status == 0) {
+            EXPECT_EQ(lineCount(run.out), 4u) << c.args.back() << " in " << c.locale;
+        }
+    }
+}
+
 TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
     const Outcome run = runProgram(folder.path(), {"manca.dat"});
     EXPECT_EQ(run.status, 2);

@@ -146,6 +146,24 @@ TEST_F(NamedLog, ThePathTextIsAbsoluteAndNamesTheFile) {
     EXPECT_TRUE(platform::logCreatedWhenMissing());
 }
 
+#ifndef _WIN32
+// A name that is no UTF-8 stays the same bytes from the command line to every open.
+TEST_F(NamedLog, ANameThatIsNoUtf8KeepsItsBytes) {
+    const fs::path file = folder.path() / "chiamate\xFF.dat";
+    LogBuilder().add(entry(oleDate(2000, 3, 1), 10, u"1")).write(file);
+    ASSERT_EQ(platform::findLogFile(file).check, platform::LogCheck::ok);
+    platform::useLogFile(file);
+    EXPECT_EQ(platform::resolvePath(logPath()), file);
+    EXPECT_EQ(platform::logNameText(), u"chiamate\xDCFF.dat");
+    EXPECT_EQ(platform::resolvePath(platform::logFolderText()), folder.path());
+    const auto opened = platform::openFile(logPath(), false);
+    ASSERT_TRUE(opened);
+    platform::closeFile(*opened);
+    EXPECT_EQ(contacollegamenti(logPath()), 1);
+    EXPECT_TRUE(services.messages.empty());
+}
+#endif
+
 TEST_F(NamedLog, OpeningWithoutCreationLeavesAMissingFileMissing) {
     EXPECT_FALSE(platform::openFile(u"c:Registro.dat", false));
     EXPECT_FALSE(fs::exists(folder.log()));

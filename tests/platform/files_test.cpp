@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #ifndef _WIN32
@@ -51,6 +52,34 @@ TEST(ResolvePath, TwoCaseInsensitiveMatchesGiveTheExactName) {
     touch("REGISTRO.DAT");
     EXPECT_EQ(resolvePath(u"c:Registro.dat"), fs::path("Registro.dat"));
 }
+
+#ifndef _WIN32
+// A name's bytes as text and back: UTF-8 read as such, every other byte kept.
+TEST(PathText, KeepsEveryByteOfAName) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"Registro.dat", u"Registro.dat"},
+        {"Nicol\xC3\xB2 \xE2\x82\xAC \xF0\x9F\x98\x80", u"Nicolò € \U0001F600"},
+        {"\xFF.dat", u"\xDCFF.dat"},
+        {"\x80\xBF", u"\xDC80\xDCBF"},
+        {"a\xC3", u"a\xDCC3"},                              // cut short
+        {"\xC3(", u"\xDCC3("},                              // no continuation
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // overlong "/"
+        {"\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},            // overlong "/"
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // a surrogate written out
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // past U+10FFFF
+        {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\xDCFF"},      // a byte after a pair
+        {"\xED\xB3\xBF", u"\xDCED\xDCB3\xDCBF"},            // U+DCFF itself written out
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nativeText(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(pathText(fs::path(c.bytes)), c.text) << c.bytes;
+        EXPECT_EQ(resolvePath(c.text).native(), c.bytes) << c.bytes;
+    }
+}
+#endif
 
 TEST(OpenFile, CreatesAMissingFileEmpty) {
     TempFolder dir;
