@@ -98,10 +98,12 @@ std::optional<report::Period> periodNamed(const QString& name) {
     return std::nullopt;
 }
 
-void writeOut(std::FILE* stream, const QString& text) {
+// False when the text could not be written whole.
+bool writeOut(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
+                         static_cast<std::size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
 }
 
 // One line on standard error; what it quotes (a file's name, a cost text from
@@ -279,8 +281,12 @@ QString usageText() {
     }
     text += QStringLiteral(
         "\n"
-        "Stato di uscita: 0 fatto, 2 uso errato o registro che non si può leggere,\n"
-        "3 registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato).\n");
+        "Stato di uscita:\n"
+        "  0  fatto\n"
+        "  1  lo standard output non si può scrivere (il CSV, l'aiuto, la versione),\n"
+        "     oppure il registro non si apre all'avvio e il programma termina\n"
+        "  2  uso errato o registro che non si può leggere\n"
+        "  3  registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato)\n");
     return text;
 }
 
@@ -297,9 +303,14 @@ int run(int argc, char** argv) {
     for (int i = 1; line.log && !log && i < argc; ++i) {
         if (arguments[i - 1] == *line.log) log = std::filesystem::path(argv[i]);
     }
+    auto writeToStdout = [](const QString& text) {
+        if (writeOut(stdout, text)) return status::done;
+        complain(QStringLiteral("impossibile scrivere sullo standard output"));
+        return status::writeFailed;
+    };
     switch (line.action) {
-        case CommandLine::Action::help: writeOut(stdout, usageText()); return status::done;
-        case CommandLine::Action::version: writeOut(stdout, versionText()); return status::done;
+        case CommandLine::Action::help: return writeToStdout(usageText());
+        case CommandLine::Action::version: return writeToStdout(versionText());
         case CommandLine::Action::usageError:
             complain(line.error);
             writeOut(stderr, usageText());

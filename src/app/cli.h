@@ -10,10 +10,11 @@
 
 namespace callog::app {
 
-// Exit statuses of the program.
+// Exit statuses of the program. A start that cannot open the log ends with 1
+// as well, through the services' end of the program.
 namespace status {
 inline constexpr int done = 0;
-inline constexpr int writeFailed = 1;  // the report could not be written out
+inline constexpr int writeFailed = 1;  // standard output could not be written
 inline constexpr int usage = 2;        // a wrong command line or a log that cannot be read
 inline constexpr int damaged = 3;      // a log the viewer would take for damaged
 }  // namespace status

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,11 +46,13 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs the program in `folder` with `arguments`, the environment without any
-// display or Qt platform, and the locale `locale`. A run that lasts 20 seconds
-// is ended by SIGALRM (status 142).
-Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C") {
+// display or Qt platform, and the locale `locale`; standard output goes to
+// `stdoutTo` when given (the run's `out` stays empty). A run that lasts 20
+// seconds is ended by SIGALRM (status 142).
+Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
+                   const std::optional<fs::path>& stdoutTo = std::nullopt) {
     const testing::TempFolder outputs;  // keeps the program's output away from `folder`
-    const fs::path outPath = outputs.path() / "out";
+    const fs::path outPath = stdoutTo ? *stdoutTo : outputs.path() / "out";
     const fs::path errPath = outputs.path() / "err";
 
     std::vector<std::string> env;
@@ -74,7 +77,8 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            stdoutTo ? ::open(outPath.c_str(), O_WRONLY) : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(127);
         // A program that waits (on a named pipe, say) is ended and fails the
@@ -88,7 +92,7 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = slurp(outPath);
+    if (!stdoutTo) run.out = slurp(outPath);
     run.err = slurp(errPath);
     return run;
 }
@@ -146,10 +150,30 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, std::string("registro-viewer ") + CALLOG_VERSION + "\n");
     const Outcome help = runProgram(folder.path(), {"--help"});
     for (const char* word : {"--csv", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
-                             "-V, --version", "Stato di uscita"}) {
+                             "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// Standard output that cannot be written (a full disk): status 1 and one line
+// on standard error, for each thing the program writes there.
+TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenGivesStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    writeLog(folder.log());
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, "registro-viewer: impossibile scrivere sullo standard output\n"},
+        {{"-V"}, "registro-viewer: impossibile scrivere sullo standard output\n"},
+        {{"--csv"}, "registro-viewer: impossibile scrivere il CSV sullo standard output\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args, "C", fs::path("/dev/full"));
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+    }
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
