@@ -126,28 +126,56 @@ cella Tabella::at(int column, int row) const {
     }
 }
 
-std::span<const std::byte> Tabella::entryText(std::size_t row, int column) const {
+bool Tabella::entryFields(std::size_t row, EntryFields& out) const {
     const Row& stored = rowsStored_[row];
-    if (stored.kept != notKept)
-        return reader_.text != nullptr ? reader_.text(kept_.data() + stored.kept, column)
-                                       : std::span<const std::byte>();
-    const StoredText& text = column == 3 ? entries_[row].costo : entries_[row].utente;
-    return std::span<const std::byte>(texts_.data() + text.at, text.length);
+    if (stored.kept != notKept) return reader_.fields != nullptr && reader_.fields(kept_.data() + stored.kept, out);
+    const Entry& e = entries_[row];
+    out.data = e.data;
+    out.durata = e.durata;
+    const auto* date = std::get_if<Date>(&e.ora);
+    out.oraDate = date != nullptr ? std::optional<double>(date->value) : std::nullopt;
+    out.costo = std::span<const std::byte>(texts_.data() + e.costo.at, e.costo.length);
+    out.utente = std::span<const std::byte>(texts_.data() + e.utente.at, e.utente.length);
+    return true;
 }
+
+namespace {
+
+// The texts are padded with blanks or zeros: the run of their last byte.
+Tabella::TextBytes textBytesOf(std::span<const std::byte> text) {
+    if (text.empty()) return {};
+    const std::byte pad = text.back();
+    return {text.first(withoutPadding(text, pad)), pad};
+}
+
+}  // namespace
 
 bool Tabella::textBytes(int column, int row, TextBytes& out) const {
     if ((column != 3 && column != 4) || !contains(column, row)) return false;
     const auto r = static_cast<std::size_t>(row);
     if (!storedColumns_.empty() && (storedColumns_[r] & (1u << column)) != 0) return false;
     if (rowsStored_[r].generation != generation_) return false;
-    const std::span<const std::byte> text = entryText(r, column);
-    if (text.empty()) {
-        out = {};
+    EntryFields fields;
+    if (!entryFields(r, fields)) {
+        out = {};  // as the empty cells read
         return true;
     }
-    // The texts are padded with blanks or zeros: the run of their last byte.
-    const std::byte pad = text.back();
-    out = {text.first(withoutPadding(text, pad)), pad};
+    out = textBytesOf(column == 3 ? fields.costo : fields.utente);
+    return true;
+}
+
+bool Tabella::rowFields(int row, RowFields& out) const {
+    if (!contains(0, row)) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (!storedColumns_.empty() && (storedColumns_[r] & entryColumns) != 0) return false;
+    if (rowsStored_[r].generation != generation_) return false;
+    EntryFields fields;
+    if (!entryFields(r, fields)) return false;
+    out.data = fields.data;
+    out.durata = fields.durata;
+    out.oraDate = fields.oraDate;
+    out.costo = textBytesOf(fields.costo);
+    out.utente = textBytesOf(fields.utente);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,12 +18,22 @@ public:
     static constexpr int lastColumn = 5;
     static constexpr int columnCount = lastColumn + 1;
 
+    // The fields of an entry as its bytes hold them: the numbers, `ora` where
+    // it is a date, the texts still in Windows-1252 with their padding.
+    struct EntryFields {
+        double data = 0;
+        double durata = 0;
+        std::optional<double> oraDate;  // nothing where `ora` holds anything else
+        std::span<const std::byte> costo, utente;
+    };
+
     // How the cells of an entry held as bytes at `entry` (such as a slot read
     // from the log) are read; the loader gives it. `cell` gives the cell of
-    // `column` 0..4, `text` the bytes of the text in column 3 or 4.
+    // `column` 0..4; `fields` finds the entry's fields without decoding them,
+    // false where the bytes hold no entry (whose cells are then empty).
     struct EntryReader {
         cella (*cell)(const std::byte* entry, int column);
-        std::span<const std::byte> (*text)(const std::byte* entry, int column);
+        bool (*fields)(const std::byte* entry, EntryFields& out);
     };
 
     // Replaces the table with one of columns 0..5 and rows 0..lastRow, every
@@ -69,6 +80,19 @@ public:
     // then reads it with at). The bytes last until the next allocate.
     bool textBytes(int column, int row, TextBytes& out) const;
 
+    // Columns 0..4 of `row` as its entry holds them, for a writer of many
+    // rows: what at gives there, without building the cells. False where the
+    // row holds no entry or a cell stored over one of its columns (the
+    // caller then reads the cells with at). The bytes last until the next
+    // allocate.
+    struct RowFields {
+        double data = 0;                // at(0) is Date{data}
+        double durata = 0;              // at(2) is durata
+        std::optional<double> oraDate;  // at(1) is Date{*oraDate}; nothing: read it with at
+        TextBytes costo, utente;        // at(3), at(4) decoded
+    };
+    bool rowFields(int row, RowFields& out) const;
+
 private:
     // What a row holds: nothing unless stored in this allocate; then the
     // entry at `kept` in the kept bytes, or entries_[row].
@@ -92,7 +116,8 @@ private:
     static constexpr std::uint8_t entryColumns = 0b011111;
 
     bool storeText(std::span<const std::byte> text, StoredText& stored);
-    std::span<const std::byte> entryText(std::size_t row, int column) const;
+    // The fields of the entry in `row`, which holds one of this allocate.
+    bool entryFields(std::size_t row, EntryFields& out) const;
     std::u16string readText(const StoredText& text) const;
     void entryStored(std::size_t row);
 

@@ -1,6 +1,7 @@
 #include "table/leggicollegamenti.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -40,13 +41,21 @@ cella slotCell(const std::byte* slot, int column) {
     }
 }
 
-// The bytes of the text in column 3 (Costo) or 4 (Utente) of such a row.
-std::span<const std::byte> slotText(const std::byte* slot, int column) {
+// The fields of such a row, undecoded.
+bool slotEntryFields(const std::byte* slot, Tabella::EntryFields& out) {
     SlotFields fields;
-    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return {};
-    if (column == 3) return fields.costo;
-    if (column == 4) return fields.utente;
-    return {};
+    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return false;
+    out.data = fields.data;
+    out.durata = fields.durata;
+    out.oraDate = std::nullopt;
+    if (fields.oraTag == tags::date) {
+        double ora = 0;
+        std::memcpy(&ora, fields.oraPayload.data(), sizeof ora);
+        out.oraDate = ora;
+    }
+    out.costo = fields.costo;
+    out.utente = fields.utente;
+    return true;
 }
 
 void rebuildColumns(Viewer& v) {
@@ -68,7 +77,7 @@ std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t
     // 32767, last row 32768) still gets a table that holds every slot read.
     // The slots are read into the table, which keeps the rows as places of
     // slots and decodes their cells when the grid asks for them.
-    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize, {slotCell, slotText});
+    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize, {slotCell, slotEntryFields});
     const std::byte* kept = tabella.keptBytes().data();
 
     std::int16_t i = 0;

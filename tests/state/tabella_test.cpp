@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -224,9 +225,10 @@ TEST(Tabella, KeptRowsAreReadFromTheKeptBytesWhenAsked) {
 }
 
 // The whole kept entry is its text, for column 3.
-std::span<const std::byte> keptText(const std::byte* entry, int column) {
-    if (column != 3) return {};
-    return {entry, 20};
+bool keptFields(const std::byte* entry, Tabella::EntryFields& out) {
+    out = {};
+    out.costo = {entry, 20};
+    return true;
 }
 
 // The bytes of a text up to the run of its last byte, whatever row holds it;
@@ -241,7 +243,7 @@ TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
         {std::string(19, 'a') + "b", 19},  {"a b" + std::string(17, 'b'), 2},
     };
     Tabella t;
-    t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptText});
+    t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptFields});
     const std::span<std::byte> kept = t.keptBytes();
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         std::memcpy(kept.data() + 20 * k, cases[k].text.data(), 20);
@@ -263,6 +265,106 @@ TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
     EXPECT_FALSE(t.textBytes(3, static_cast<int>(2 * std::size(cases)), bytes));  // an empty row
     t.store(3, 0, std::u16string(u"cell"));
     EXPECT_FALSE(t.textBytes(3, 0, bytes));
+}
+
+// A kept entry of 16 bytes: data, then a date `ora` where the date is even,
+// or a text `ora` of the second byte else; costo 3 bytes and utente 4, no durata.
+cella fieldCell(const std::byte* entry, int column) {
+    double data = 0;
+    std::memcpy(&data, entry, sizeof data);
+    if (data < 0) return Empty{};
+    switch (column) {
+        case 0: return Date{data};
+        case 1:
+            if (static_cast<long>(data) % 2 == 0) return Date{data / 2};
+            return platform::decodeCp1252(std::span<const std::byte>(entry + 1, 1));
+        case 2: return 0.0;
+        case 3: return platform::decodeCp1252(std::span<const std::byte>(entry + 8, 3));
+        case 4: return platform::decodeCp1252(std::span<const std::byte>(entry + 11, 4));
+        default: return Empty{};
+    }
+}
+
+bool fieldsOf(const std::byte* entry, Tabella::EntryFields& out) {
+    std::memcpy(&out.data, entry, sizeof out.data);
+    if (out.data < 0) return false;  // no entry: its cells are empty
+    out.durata = 0;
+    out.oraDate = static_cast<long>(out.data) % 2 == 0 ? std::optional<double>(out.data / 2) : std::nullopt;
+    out.costo = {entry + 8, 3};
+    out.utente = {entry + 11, 4};
+    return true;
+}
+
+// The fields of a row are its cells undecoded, for kept rows and stored
+// entries alike; a row with a cell stored over its entry, a row not stored
+// and a kept row whose bytes hold no entry have none.
+TEST(Tabella, RowFieldsAreTheCellsUndecoded) {
+    Tabella t;
+    t.allocate(6, 4 * 16, {fieldCell, fieldsOf});
+    const std::span<std::byte> kept = t.keptBytes();
+    const double dates[] = {4, 5, -1, 8};
+    for (std::size_t k = 0; k < std::size(dates); ++k) {
+        std::byte* entry = kept.data() + 16 * k;
+        std::memcpy(entry, &dates[k], sizeof(double));
+        std::memcpy(entry + 8, k % 2 == 0 ? "12 " : "2  ", 3);
+        std::memcpy(entry + 11, k % 2 == 0 ? "ab\0\0" : "abcd", 4);
+        ASSERT_TRUE(t.storeKept(static_cast<int>(k), 16 * k));
+    }
+    ASSERT_TRUE(t.storeEntry(4, 36600.25, Date{0.5}, 61, bytes<50>("3"), bytes<256>("u", '\0')));
+    ASSERT_TRUE(t.storeEntry(5, 36600.25, std::int16_t{7}, 61, bytes<50>("3"), bytes<256>("u", '\0')));
+    ASSERT_TRUE(t.store(3, 3, std::u16string(u"cell")));
+
+    // What the cells read, from the fields.
+    auto expectCells = [&t](int row) {
+        SCOPED_TRACE(row);
+        Tabella::RowFields f;
+        ASSERT_TRUE(t.rowFields(row, f));
+        EXPECT_EQ(t.at(0, row), Value{Date{f.data}});
+        if (f.oraDate) {
+            EXPECT_EQ(t.at(1, row), Value{Date{*f.oraDate}});
+        }
+        EXPECT_EQ(t.at(2, row), Value{f.durata});
+        for (const int column : {3, 4}) {
+            const Tabella::TextBytes& text = column == 3 ? f.costo : f.utente;
+            Tabella::TextBytes bytes;
+            ASSERT_TRUE(t.textBytes(column, row, bytes));
+            EXPECT_EQ(bytes.kept.data(), text.kept.data());
+            EXPECT_EQ(bytes.kept.size(), text.kept.size());
+            EXPECT_EQ(bytes.pad, text.pad);
+            const std::u16string padding = std::get<std::u16string>(t.at(column, row)).substr(text.kept.size());
+            EXPECT_EQ(std::get<std::u16string>(t.at(column, row)).substr(0, text.kept.size()),
+                      platform::decodeCp1252(text.kept));
+            EXPECT_EQ(padding,
+                      std::u16string(padding.size(), platform::cp1252ToUnicode[std::to_integer<int>(text.pad)]));
+        }
+    };
+    for (const int row : {0, 1, 4, 5}) expectCells(row);
+    Tabella::RowFields f;
+    ASSERT_TRUE(t.rowFields(0, f));
+    EXPECT_EQ(f.oraDate, std::optional<double>(2));
+    EXPECT_EQ(f.costo.kept.size(), 2u);
+    EXPECT_EQ(f.utente.kept.size(), 2u);
+    EXPECT_EQ(f.utente.pad, std::byte{0});
+    ASSERT_TRUE(t.rowFields(1, f));
+    EXPECT_FALSE(f.oraDate);  // a text: read with at
+    EXPECT_EQ(f.costo.kept.size(), 1u);
+    ASSERT_TRUE(t.rowFields(4, f));
+    EXPECT_EQ(f.data, 36600.25);
+    EXPECT_EQ(f.durata, 61);
+    EXPECT_EQ(f.oraDate, std::optional<double>(0.5));
+    ASSERT_TRUE(t.rowFields(5, f));
+    EXPECT_FALSE(f.oraDate);
+
+    EXPECT_FALSE(t.rowFields(2, f));  // no entry in its bytes
+    for (int c = 0; c < Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, 2)));
+    EXPECT_FALSE(t.rowFields(3, f));  // a cell over the entry
+    EXPECT_FALSE(t.rowFields(6, f));  // not stored
+    EXPECT_FALSE(t.rowFields(7, f));  // outside
+    EXPECT_FALSE(t.rowFields(-1, f));
+    ASSERT_TRUE(t.storeKept(3, 16 * 3));
+    expectCells(3);
+    t.allocate(1, 16, {fieldCell, fieldsOf});
+    EXPECT_FALSE(t.rowFields(0, f));  // stored in the allocate before
 }
 
 TEST(Tabella, KeptRowsOnlyWithinTheTableAndTheKeptBytes) {
