@@ -1,8 +1,10 @@
 #include "report/csv.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -45,6 +47,24 @@ void appendUtf8(std::string& out, std::u16string_view text) {
 }
 
 namespace {
+
+// The UTF-8 of a character other than a surrogate, at `out` (room for 3 bytes); its length.
+std::size_t utf8Of(char16_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate, as appendUtf8 writes it
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
 
 // What printf's "%.15g" writes, from the shortest digits that give `value`
 // back when there are at most 15 of them (the 15-digit rounding then gives the
@@ -97,6 +117,14 @@ char* shortGeneral(double value, char* out, char* last) {
     return out;
 }
 
+// Whether `b` is the double next to `a` (std::nextafter(a, b) == b, for finite
+// values other than zero): the bits of doubles of one sign count them in order.
+bool nextTo(double a, double b) {
+    const auto x = std::bit_cast<std::uint64_t>(a);
+    const auto y = std::bit_cast<std::uint64_t>(b);
+    return (x >> 63) == (y >> 63) && (x - y == 1 || y - x == 1);
+}
+
 // The 15-digit general form of a value of a few decimals, such as a cost of
 // cents, from the fewest decimals k whose decimal r x 10^-k gives `value`
 // back; nothing when more than 15 digits would be needed. Such a decimal lies
@@ -115,7 +143,7 @@ char* fewDecimals(double value, char* out, char* last) {
         // The decimal's nearest double, or the one next to it: a value
         // summed from a text's parts may be a unit in the last place off.
         const double q = r / powers[k];
-        if (q != value && std::nextafter(q, value) != value) continue;
+        if (q != value && !nextTo(q, value)) continue;
         // A value next to a whole number of fewer decimals writes those.
         long long whole = static_cast<long long>(std::abs(r));
         int decimals = k;
@@ -153,7 +181,9 @@ std::string_view formatNumber(double value, platform::NumberFormat format, Numbe
     char* const last = buffer.data() + buffer.size();
     char* end = nullptr;
     if (std::abs(value) < 1e15 && value == std::trunc(value)) {
-        end = std::to_chars(digits, last, static_cast<long long>(value)).ptr;
+        // A whole number has nothing to replace: written in place.
+        return std::string_view(buffer.data(),
+                                std::to_chars(buffer.data(), last, static_cast<long long>(value)).ptr - buffer.data());
     } else if (std::abs(value) >= std::numeric_limits<double>::min()) {
         // Not for subnormal values, whose shortest digits may be far fewer
         // than the 15-digit rounding keeps.
@@ -165,12 +195,14 @@ std::string_view formatNumber(double value, platform::NumberFormat format, Numbe
         if (written.ec != std::errc()) return {};
         end = written.ptr;
     }
-    std::string separator;
-    appendUtf8(separator, std::u16string_view(&format.decimal, 1));
+    // The digits move to the front, the decimal separator and the exponent's
+    // letter in their final form.
+    char separator[4];
+    const std::size_t separatorSize = utf8Of(format.decimal, separator);
     char* out = buffer.data();
     for (const char* p = digits; p != end; ++p) {
         if (*p == '.') {
-            out = std::copy(separator.begin(), separator.end(), out);
+            out = std::copy_n(separator, separatorSize, out);
         } else {
             *out++ = *p == 'e' ? 'E' : *p;
         }

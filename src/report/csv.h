@@ -31,6 +31,17 @@ std::string formatNumber(double value, platform::NumberFormat format);
 // Room for a number or a date written by the forms below.
 using NumberBuffer = std::array<char, 64>;
 
+// Writes the two digits of 0..99 at `out`; returns the end of them.
+inline char* twoDigits(unsigned value, char* out) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    out[0] = pairs[2 * value];
+    out[1] = pairs[2 * value + 1];
+    return out + 2;
+}
+
 // formatNumber into `buffer`; the view points into it. Gives the same text
 // as the 15-digit general form of std::to_chars (printf's "%.15g").
 std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer);

@@ -1,8 +1,10 @@
 #include "report/datepattern.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "report/csv.h"
 
@@ -24,11 +26,30 @@ std::string withCase(std::string text, bool upper) {
     return text;
 }
 
-void appendNumber(std::string& out, int value, bool padded) {
-    if (padded && value < 10 && value >= 0) out += '0';
-    char digits[16];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
+// The most bytes a number of the patterns takes: an int with its sign.
+constexpr std::size_t maxNumberLength = 11;
+
+char* writeNumber(int value, bool padded, char* out) {
+    if (value >= 0 && value < 100) {
+        if (value >= 10 || padded) return twoDigits(static_cast<unsigned>(value), out);
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    return std::to_chars(out, out + maxNumberLength, value).ptr;
+}
+
+char* writeText(const std::string& text, char* out) { return std::copy(text.begin(), text.end(), out); }
+
+std::size_t longest(const std::vector<std::string>& texts) {
+    std::size_t n = 0;
+    for (const auto& t : texts) n = std::max(n, t.size());
+    return n;
+}
+
+bool anyHolds(const std::vector<std::string>& texts, char c) {
+    for (const auto& t : texts)
+        if (t.find(c) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -121,68 +142,153 @@ std::optional<DatePattern> DatePattern::compile(std::u16string_view pattern, std
             if (t.kind == Kind::hour12) t.kind = Kind::hour24;
         }
     }
+    for (const Token& t : p.tokens_) {
+        switch (t.kind) {
+            case Kind::literal: p.maxLength_ += t.text.size(); break;
+            case Kind::shortMonth: p.maxLength_ += longest(p.shortMonths_); break;
+            case Kind::longMonth: p.maxLength_ += longest(p.longMonths_); break;
+            case Kind::shortDay: p.maxLength_ += longest(p.shortDays_); break;
+            case Kind::longDay: p.maxLength_ += longest(p.longDays_); break;
+            case Kind::ampmUpper:
+            case Kind::ampmLower: p.maxLength_ += std::max(p.am_.size(), p.pm_.size()); break;
+            default: p.maxLength_ += maxNumberLength; break;
+        }
+    }
     return p;
 }
 
-void DatePattern::appendDate(const platform::CivilDate& date, std::string& out) const {
+bool DatePattern::mayWrite(char c) const {
     for (const Token& t : tokens_) {
         switch (t.kind) {
-            case Kind::literal: out += t.text; break;
-            case Kind::day: appendNumber(out, static_cast<int>(date.day), t.padded); break;
-            case Kind::month: appendNumber(out, static_cast<int>(date.month), t.padded); break;
-            case Kind::year2: appendNumber(out, ((date.year % 100) + 100) % 100, true); break;
+            case Kind::literal:
+                if (t.text.find(c) != std::string::npos) return true;
+                break;
+            case Kind::shortMonth:
+                if (anyHolds(shortMonths_, c)) return true;
+                break;
+            case Kind::longMonth:
+                if (anyHolds(longMonths_, c)) return true;
+                break;
+            case Kind::shortDay:
+                if (anyHolds(shortDays_, c)) return true;
+                break;
+            case Kind::longDay:
+                if (anyHolds(longDays_, c)) return true;
+                break;
+            case Kind::ampmUpper:
+                if (anyHolds({amUpper_, pmUpper_}, c)) return true;
+                break;
+            case Kind::ampmLower:
+                if (anyHolds({amLower_, pmLower_}, c)) return true;
+                break;
+            default:
+                if ((c >= '0' && c <= '9') || c == '-') return true;
+                break;
+        }
+    }
+    return false;
+}
+
+char* DatePattern::writeDate(const platform::CivilDate& date, char* out) const {
+    for (const Token& t : tokens_) {
+        switch (t.kind) {
+            case Kind::literal: out = writeText(t.text, out); break;
+            case Kind::day: out = writeNumber(static_cast<int>(date.day), t.padded, out); break;
+            case Kind::month: out = writeNumber(static_cast<int>(date.month), t.padded, out); break;
+            case Kind::year2: out = writeNumber(((date.year % 100) + 100) % 100, true, out); break;
             case Kind::year4: {
                 // Four digits, a minus before a negative year.
                 const int year = date.year;
-                if (year < 0) out += '-';
+                if (year < 0) *out++ = '-';
                 const int magnitude = year < 0 ? -year : year;
-                for (int scale = 1000; scale > 1 && magnitude < scale; scale /= 10) out += '0';
-                appendNumber(out, magnitude, false);
+                if (magnitude < 10000) {
+                    out = twoDigits(static_cast<unsigned>(magnitude / 100), out);
+                    out = twoDigits(static_cast<unsigned>(magnitude % 100), out);
+                } else {
+                    out = writeNumber(magnitude, false, out);
+                }
                 break;
             }
-            case Kind::shortMonth: out += shortMonths_[date.month - 1]; break;
-            case Kind::longMonth: out += longMonths_[date.month - 1]; break;
+            case Kind::shortMonth: out = writeText(shortMonths_[date.month - 1], out); break;
+            case Kind::longMonth: out = writeText(longMonths_[date.month - 1], out); break;
             case Kind::shortDay:
             case Kind::longDay: {
                 const std::chrono::weekday weekday{std::chrono::sys_days{
                     std::chrono::year{date.year} / static_cast<int>(date.month) / static_cast<int>(date.day)}};
                 const unsigned monday = (weekday.c_encoding() + 6) % 7;  // Monday 0 ... Sunday 6
-                out += t.kind == Kind::shortDay ? shortDays_[monday] : longDays_[monday];
+                out = writeText(t.kind == Kind::shortDay ? shortDays_[monday] : longDays_[monday], out);
                 break;
             }
             default: break;  // a time letter in a date pattern writes nothing
         }
     }
+    return out;
 }
 
-void DatePattern::appendTime(const platform::TimeOfDay& time, std::string& out) const {
+char* DatePattern::writeTime(const platform::TimeOfDay& time, char* out) const {
     for (const Token& t : tokens_) {
         switch (t.kind) {
-            case Kind::literal: out += t.text; break;
-            case Kind::hour24: appendNumber(out, time.hour, t.padded); break;
-            case Kind::hour12: appendNumber(out, time.hour % 12 == 0 ? 12 : time.hour % 12, t.padded); break;
-            case Kind::minute: appendNumber(out, time.minute, t.padded); break;
-            case Kind::second: appendNumber(out, time.second, t.padded); break;
-            case Kind::ampmUpper: out += time.hour < 12 ? amUpper_ : pmUpper_; break;
-            case Kind::ampmLower: out += time.hour < 12 ? amLower_ : pmLower_; break;
+            case Kind::literal: out = writeText(t.text, out); break;
+            case Kind::hour24: out = writeNumber(time.hour, t.padded, out); break;
+            case Kind::hour12: out = writeNumber(time.hour % 12 == 0 ? 12 : time.hour % 12, t.padded, out); break;
+            case Kind::minute: out = writeNumber(time.minute, t.padded, out); break;
+            case Kind::second: out = writeNumber(time.second, t.padded, out); break;
+            case Kind::ampmUpper: out = writeText(time.hour < 12 ? amUpper_ : pmUpper_, out); break;
+            case Kind::ampmLower: out = writeText(time.hour < 12 ? amLower_ : pmLower_, out); break;
             default: break;
         }
     }
+    return out;
 }
 
-bool appendGridDate(double ole, const DatePattern& date, const DatePattern& time, std::string& out) {
-    platform::CivilDate civil;
-    if (!platform::toCivil(ole, civil)) return false;
-    const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
-    if (std::trunc(ole) == 0) {
-        time.appendTime(t, out);
-        return true;
-    }
-    date.appendDate(civil, out);
-    if (t == platform::TimeOfDay{}) return true;
-    out += ' ';
-    time.appendTime(t, out);
-    return true;
+namespace {
+
+// Appends what `write(at)` writes in at most `room` bytes.
+template <typename Write>
+void appendWritten(std::string& out, std::size_t room, Write write) {
+    const std::size_t size = out.size();
+    out.resize(size + room);
+    char* const start = out.data() + size;
+    out.resize(size + static_cast<std::size_t>(write(start) - start));
 }
+
+}  // namespace
+
+void DatePattern::appendDate(const platform::CivilDate& date, std::string& out) const {
+    appendWritten(out, maxLength_, [&](char* at) { return writeDate(date, at); });
+}
+
+void DatePattern::appendTime(const platform::TimeOfDay& time, std::string& out) const {
+    appendWritten(out, maxLength_, [&](char* at) { return writeTime(time, at); });
+}
+
+GridDates::GridDates(std::optional<DatePattern> date, DatePattern time)
+    : date_(std::move(date)),
+      time_(std::move(time)),
+      maxLength_((date_ ? date_->maxLength() + 1 : 0) + time_.maxLength()) {}
+
+char* GridDates::write(double ole, char* out) const {
+    platform::CivilDate civil;
+    if (!platform::toCivil(ole, civil)) return nullptr;
+    const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
+    if (std::trunc(ole) == 0) return time_.writeTime(t, out);
+    if (!date_) return nullptr;
+    out = date_->writeDate(civil, out);
+    if (t == platform::TimeOfDay{}) return out;
+    *out++ = ' ';
+    return time_.writeTime(t, out);
+}
+
+bool GridDates::append(double ole, std::string& out) const {
+    bool written = false;
+    appendWritten(out, maxLength_, [&](char* at) {
+        char* const end = write(ole, at);
+        written = end != nullptr;
+        return written ? end : at;
+    });
+    return written;
+}
+
+bool GridDates::mayWrite(char c) const { return time_.mayWrite(c) || (date_ && (c == ' ' || date_->mayWrite(c))); }
 
 }  // namespace callog::report

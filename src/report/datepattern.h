@@ -33,6 +33,15 @@ public:
     void appendDate(const platform::CivilDate& date, std::string& out) const;
     void appendTime(const platform::TimeOfDay& time, std::string& out) const;
 
+    // The same texts written at `out`, which has room for maxLength()
+    // bytes; they return the end of the text.
+    char* writeDate(const platform::CivilDate& date, char* out) const;
+    char* writeTime(const platform::TimeOfDay& time, char* out) const;
+    std::size_t maxLength() const { return maxLength_; }
+
+    // Whether any text the pattern writes may hold the byte `c`.
+    bool mayWrite(char c) const;
+
 private:
     enum class Kind {
         literal,
@@ -57,13 +66,35 @@ private:
         std::string text;     // a literal's UTF-8
     };
     std::vector<Token> tokens_;
+    std::size_t maxLength_ = 0;
     std::string am_, pm_, amUpper_, pmUpper_, amLower_, pmLower_;
     std::vector<std::string> shortMonths_, longMonths_, shortDays_, longDays_;
 };
 
-// The grid's text of a date value (an `ora` stored as a date): the date, then
-// a blank and the time when it has a time of day; the time alone on day 0.
-// False, and nothing appended, when the value has no calendar date.
-bool appendGridDate(double ole, const DatePattern& date, const DatePattern& time, std::string& out);
+// The grid's text of a date value (an `ora` stored as a date) through a
+// locale's patterns: the date, then a blank and the time when it has a time of
+// day; the time alone on day 0.
+class GridDates {
+public:
+    // Without a date pattern only the times alone are written.
+    GridDates(std::optional<DatePattern> date, DatePattern time);
+
+    // Writes the text of `ole` at `out`, which has room for maxLength()
+    // bytes, and returns its end; nothing (null) where `ole` has no calendar
+    // date or needs the date pattern this lacks.
+    char* write(double ole, char* out) const;
+    std::size_t maxLength() const { return maxLength_; }
+
+    // Appends what write writes; false, and nothing appended, where it writes nothing.
+    bool append(double ole, std::string& out) const;
+
+    // Whether any text written may hold the byte `c`.
+    bool mayWrite(char c) const;
+
+private:
+    std::optional<DatePattern> date_;
+    DatePattern time_;
+    std::size_t maxLength_;
+};
 
 }  // namespace callog::report

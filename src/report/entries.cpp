@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "logfile/format.h"
 #include "platform/cp1252.h"
@@ -116,30 +117,121 @@ inline char* copyBytes(char* to, const char* from, std::size_t n) {
     return to + n;
 }
 
-// One line of fields written into a fixed buffer, then appended whole.
-class LineWriter {
-public:
-    explicit LineWriter(char separator) : separator_(separator) {}
+// "YYYY-MM-DD HH:MM:SS" of a date toCivil gave (years 100 to 9999).
+char* writeDateTime(const platform::CivilDate& date, const platform::TimeOfDay& t, char* p) {
+    const auto year = static_cast<unsigned>(date.year);
+    p = twoDigits(year / 100, p);
+    p = twoDigits(year % 100, p);
+    *p++ = '-';
+    p = twoDigits(date.month, p);
+    *p++ = '-';
+    p = twoDigits(date.day, p);
+    *p++ = ' ';
+    p = twoDigits(static_cast<unsigned>(t.hour), p);
+    *p++ = ':';
+    p = twoDigits(static_cast<unsigned>(t.minute), p);
+    *p++ = ':';
+    return twoDigits(static_cast<unsigned>(t.second), p);
+}
+constexpr std::size_t dateTimeLength = 19;
 
-    void begin() {
-        p_ = line_.data();
-        first_ = true;
-    }
-    // A field that needs no quoting.
-    void plain(std::string_view text) {
-        next();
-        p_ = copyBytes(p_, text.data(), text.size());
-    }
-    void field(std::string_view text) {
-        next();
-        bool quoted = false;
-        for (const char c : text) {
-            if (c == '"' || c == '\r' || c == '\n' || c == separator_) {
-                quoted = true;
-                break;
-            }
+// Whether `c` makes a field quoted.
+bool quotes(char c, char separator) { return c == '"' || c == '\r' || c == '\n' || c == separator; }
+
+// The CSV of table rows, one line at a time, written in place into a buffer
+// that the caller hands on a chunk at a time.
+class RowWriter {
+public:
+    RowWriter(const CsvOptions& options, std::string_view header)
+        : options_(options), separator_(options.separator), buffer_(64 * 1024 + 4096, '\0') {
+        quiet_.format = options.numbers;
+        // Numbers are digits, signs, the exponent's letter and the decimal separator.
+        NumberBuffer number;
+        numbersPlain_ = !quoted(formatNumber(-1.5e300, options.numbers, number)) && !quoted("0123456789");
+        if (options.oraText && options.oraDates) {
+            dates_ = options.oraDates.get();
+            datesPlain_ = !dates_->mayWrite('"') && !dates_->mayWrite('\r') && !dates_->mayWrite('\n') &&
+                          !dates_->mayWrite(separator_);
         }
-        if (!quoted) {
+        const auto& utf8 = utf8OfCp1252();
+        for (std::size_t b = 0; b < quotedBytes_.size(); ++b)
+            quotedBytes_[b] =
+                std::any_of(utf8[b].bytes, utf8[b].bytes + utf8[b].size, [this](char c) { return quoting(c); });
+        p_ = buffer_.data();
+        room(header.size());
+        p_ = copyBytes(p_, header.data(), header.size());
+    }
+
+    void line(const Tabella& table, int row) {
+        Tabella::RowFields fields;
+        if (table.rowFields(row, fields)) {
+            data(fields.data);
+            next();
+            if (fields.oraDate) {
+                oraDate(*fields.oraDate);
+            } else {
+                ora(table.at(1, row));
+            }
+            next();
+            number(fields.durata);
+            next();
+            cost(fields.costo);
+            next();
+            text(fields.utente);
+        } else {
+            cellsLine(table, row);
+        }
+        room(2);
+        *p_++ = '\r';
+        *p_++ = '\n';
+    }
+
+    std::string_view bytes() const { return {buffer_.data(), static_cast<std::size_t>(p_ - buffer_.data())}; }
+    void clear() { p_ = buffer_.data(); }
+
+private:
+    // The line of a row read through its cells.
+    void cellsLine(const Tabella& table, int row) {
+        const cella date = table.at(0, row);
+        if (const auto* d = std::get_if<Date>(&date)) data(d->value);
+        next();
+        ora(table.at(1, row));
+        next();
+        const cella durata = table.at(2, row);
+        if (const auto* seconds = std::get_if<double>(&durata)) number(*seconds);
+        next();
+        const std::u16string costo = textOf(table.at(3, row));
+        std::u16string converted = costo;
+        if (const auto value = convert(converted)) number(*value);
+        next();
+        field(withoutPadding(costo));
+        next();
+        field(withoutPadding(textOf(table.at(4, row))));
+    }
+
+    bool quoting(char c) const { return quotes(c, separator_); }
+    bool quoted(std::string_view text) const {
+        return std::any_of(text.begin(), text.end(), [this](char c) { return quoting(c); });
+    }
+
+    // Makes room for n more bytes.
+    void room(std::size_t n) {
+        const auto used = static_cast<std::size_t>(p_ - buffer_.data());
+        if (buffer_.size() - used >= n) return;
+        buffer_.resize(std::max(2 * buffer_.size(), used + n));
+        p_ = buffer_.data() + used;
+    }
+
+    void next() {
+        room(1);
+        *p_++ = separator_;
+    }
+
+    // A field of UTF-8 bytes, quoted when it holds a quote, CR, LF or the
+    // separator, its quotes doubled.
+    void field(std::string_view text) {
+        room(2 * text.size() + 2);
+        if (!quoted(text)) {
             p_ = copyBytes(p_, text.data(), text.size());
             return;
         }
@@ -155,84 +247,56 @@ public:
         appendUtf8(scratch_, text);
         field(std::string_view(scratch_));
     }
-    void end(std::string& out) {
-        *p_++ = '\r';
-        *p_++ = '\n';
-        out.append(line_.data(), static_cast<std::size_t>(p_ - line_.data()));
+
+    // Digits, "-", " " and ":" only: never quoted.
+    void data(double ole) {
+        platform::CivilDate date;
+        if (!days_.of(ole, date)) return;
+        room(dateTimeLength);
+        p_ = writeDateTime(date, platform::oleTimeOfDay(ole), p_);
     }
 
-private:
-    void next() {
-        if (!first_) *p_++ = separator_;
-        first_ = false;
+    void number(double value) {
+        const std::string_view text = formatNumber(value, options_.numbers, number_);
+        if (numbersPlain_) {
+            room(text.size());
+            p_ = copyBytes(p_, text.data(), text.size());
+        } else {
+            field(text);
+        }
     }
 
-    // Room for the longest line: the fields of an entry, each quote doubled.
-    std::array<char, 2 * (64 * 4 + 3 * (costoLength + utenteLength)) + 64> line_;
-    char* p_ = line_.data();
-    std::string scratch_;
-    char separator_;
-    bool first_ = true;
-};
-
-class TableRows {
-public:
-    TableRows(const CsvOptions& options, std::string& out) : options_(options), out_(out), writer_(options.separator) {
-        quiet_.format = options.numbers;
+    void oraDate(double ole) {
+        if (dates_ != nullptr && datesPlain_) {
+            room(dates_->maxLength());
+            if (char* end = dates_->write(ole, p_)) {
+                p_ = end;
+                return;
+            }
+        }
+        ora(Date{ole});
     }
 
-    void line(const Tabella& table, int row) {
-        writer_.begin();
-        const cella data = table.at(0, row);
-        const auto* date = std::get_if<Date>(&data);
-        // Digits, "-", " " and ":" only: never quoted.
-        writer_.plain(date != nullptr ? dateText(date->value, buffer_) : std::string_view());
-
-        const cella ora = table.at(1, row);
+    void ora(const Value& value) {
         if (options_.oraText) {
             text_.clear();
-            options_.oraText(ora, text_);
-            writer_.field(std::string_view(text_));
+            options_.oraText(value, text_);
+            field(std::string_view(text_));
         } else {
-            writer_.field(std::string_view(generalOra(ora, options_.numbers)));
+            field(std::string_view(generalOra(value, options_.numbers)));
         }
-
-        const cella durata = table.at(2, row);
-        const auto* seconds = std::get_if<double>(&durata);
-        writer_.field(seconds != nullptr ? formatNumber(*seconds, options_.numbers, buffer_) : std::string_view());
-
-        Tabella::TextBytes costo;
-        if (table.textBytes(3, row, costo)) {
-            costField(costo);
-        } else {
-            const std::u16string text = textOf(table.at(3, row));
-            std::u16string trimmed = text;
-            const auto value = convert(trimmed);
-            writer_.field(value ? formatNumber(*value, options_.numbers, buffer_) : std::string_view());
-            writer_.field(withoutPadding(text));
-        }
-        Tabella::TextBytes utente;
-        if (table.textBytes(4, row, utente)) {
-            textField(utente, utenteLength);
-        } else {
-            writer_.field(withoutPadding(textOf(table.at(4, row))));
-        }
-        writer_.end(out_);
     }
 
-private:
     // The cost, as the cost total converts it, then its text.
-    void costField(const Tabella::TextBytes& text) {
+    void cost(const Tabella::TextBytes& text) {
         // convertinumero trims U+0020, the one character byte 0x20 stands for.
         // Padded with blanks, the text is its kept bytes without blanks around
         // them; padded with anything else, the whole field.
         std::span<const std::byte> bytes = text.kept;
-        std::array<std::byte, costoLength> whole;
         if (text.pad != std::byte{' '}) {
-            const std::size_t kept = std::min(text.kept.size(), whole.size());
-            std::copy_n(text.kept.begin(), kept, whole.begin());
-            std::fill(whole.begin() + static_cast<std::ptrdiff_t>(kept), whole.end(), text.pad);
-            bytes = whole;
+            whole_.assign(text.kept.begin(), text.kept.end());
+            whole_.resize(text.length, text.pad);
+            bytes = whole_;
         }
         std::size_t first = 0;
         std::size_t last = bytes.size();
@@ -244,35 +308,54 @@ private:
             platform::decodeCp1252Into(trimmed, cost_);
             value = convert(cost_);
         }
-        writer_.field(value ? formatNumber(*value, options_.numbers, buffer_) : std::string_view());
-        textField(text, costoLength);
+        if (value) number(*value);
+        next();
+        this->text(text);
     }
 
     // A text without its padding, from its stored bytes.
-    void textField(const Tabella::TextBytes& text, std::size_t length) {
-        const auto& utf8 = utf8OfCp1252();
+    void text(const Tabella::TextBytes& text) {
         std::size_t kept = text.kept.size();
-        const bool padded = isPadding(text.pad);
-        if (padded) {
+        std::size_t padding = text.length - kept;
+        if (isPadding(text.pad)) {
             while (kept > 0 && isPadding(text.kept[kept - 1])) --kept;
+            padding = 0;
         }
-        // Three UTF-8 bytes at most for each of the field's characters.
-        char* const start = textBuffer_.data();
-        char* p = start;
-        for (std::size_t i = 0; i < kept; ++i) {
-            const auto b = std::to_integer<unsigned char>(text.kept[i]);
+        // Three UTF-8 bytes at most for each byte; only a quote, of one, is doubled.
+        room(3 * (kept + padding) + 2);
+        char* const start = p_;
+        if (!writeText<false>(text.kept.first(kept), text.pad, padding)) {
+            p_ = start;
+            *p_++ = '"';
+            writeText<true>(text.kept.first(kept), text.pad, padding);
+            *p_++ = '"';
+        }
+    }
+
+    // Writes the UTF-8 of `bytes`, then `padding` times that of `pad`.
+    // Unquoted, it stops (false) at a byte that needs the field quoted;
+    // quoted, it doubles the quotes.
+    template <bool quoted>
+    bool writeText(std::span<const std::byte> bytes, std::byte pad, std::size_t padding) {
+        const auto& utf8 = utf8OfCp1252();
+        char* p = p_;
+        auto put = [&](unsigned char b) {
+            if (!quoted && quotedBytes_[b]) return false;
             if (b < 0x80) {
+                if (quoted && b == '"') *p++ = '"';
                 *p++ = static_cast<char>(b);
             } else {
                 const Utf8Bytes& c = utf8[b];
                 p = std::copy_n(c.bytes, c.size, p);
             }
-        }
-        if (!padded) {
-            const Utf8Bytes& c = utf8[std::to_integer<unsigned char>(text.pad)];
-            for (std::size_t i = text.kept.size(); i < length; ++i) p = std::copy_n(c.bytes, c.size, p);
-        }
-        writer_.field(std::string_view(start, static_cast<std::size_t>(p - start)));
+            return true;
+        };
+        for (const std::byte b : bytes)
+            if (!put(std::to_integer<unsigned char>(b))) return false;
+        for (std::size_t i = 0; i < padding; ++i)
+            if (!put(std::to_integer<unsigned char>(pad))) return false;
+        p_ = p;
+        return true;
     }
 
     std::optional<double> convert(std::u16string& text) {
@@ -285,14 +368,20 @@ private:
     }
 
     const CsvOptions& options_;
-    std::string& out_;
-    LineWriter writer_;
+    const char separator_;
+    std::string buffer_;
+    char* p_ = nullptr;
+    bool numbersPlain_ = false;  // no number needs quoting under the separator
+    const GridDates* dates_ = nullptr;
+    bool datesPlain_ = false;              // nor any date dates_ writes
+    std::array<bool, 256> quotedBytes_{};  // the bytes of a text that make it quoted
     QuietServices quiet_;
+    platform::CivilDays days_;
     std::optional<platform::NumberFormat> format_;
     std::u16string cost_;
-    std::string text_;
-    std::array<char, 3 * utenteLength> textBuffer_;
-    NumberBuffer buffer_;
+    std::vector<std::byte> whole_;
+    std::string text_, scratch_;
+    NumberBuffer number_;
 };
 
 }  // namespace
@@ -308,27 +397,8 @@ std::string csvHeader(const CsvOptions& options) {
 std::string_view dateText(double ole, NumberBuffer& buffer) {
     platform::CivilDate date;
     if (!platform::toCivil(ole, date)) return {};
-    const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
-    char* p = buffer.data();
-    auto put = [&p](long value, int width) {
-        char digits[24];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
-        if (value < 0) *p++ = '-';
-        for (auto n = end - digits; n < width; ++n) *p++ = '0';
-        p = std::copy(digits, end, p);
-    };
-    put(date.year, 4);
-    *p++ = '-';
-    put(date.month, 2);
-    *p++ = '-';
-    put(date.day, 2);
-    *p++ = ' ';
-    put(t.hour, 2);
-    *p++ = ':';
-    put(t.minute, 2);
-    *p++ = ':';
-    put(t.second, 2);
-    return std::string_view(buffer.data(), static_cast<std::size_t>(p - buffer.data()));
+    const char* end = writeDateTime(date, platform::oleTimeOfDay(ole), buffer.data());
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 std::string dateText(double ole) {
@@ -354,17 +424,15 @@ std::u16string_view withoutPadding(std::u16string_view text) {
 
 bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink) {
     constexpr std::size_t chunk = 64 * 1024;
-    std::string out = csvHeader(options);
-    out.reserve(chunk + 4096);
-    TableRows lines(options, out);
+    RowWriter lines(options, csvHeader(options));
     for (int row = 0; row < rows && table.contains(0, row); ++row) {
         lines.line(table, row);
-        if (out.size() >= chunk) {
-            if (!sink(out)) return false;
-            out.clear();
+        if (lines.bytes().size() >= chunk) {
+            if (!sink(lines.bytes())) return false;
+            lines.clear();
         }
     }
-    return sink(out);
+    return sink(lines.bytes());
 }
 
 std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options) {

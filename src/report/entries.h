@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/services.h"
 #include "report/csv.h"
+#include "report/datepattern.h"
 #include "state/tabella.h"
 #include "state/value.h"
 
@@ -23,6 +25,10 @@ struct CsvOptions {
     // empty, a date is written as the "Data" column writes it and any other
     // value in the general form.
     std::function<void(const Value& ora, std::string& utf8)> oraText;
+    // Where oraText writes a date value through these patterns (whenever
+    // they write it), the writer applies them itself, without building the
+    // value.
+    std::shared_ptr<const GridDates> oraDates;
 };
 
 // Receives the CSV a part at a time; returns false to stop the writing (a

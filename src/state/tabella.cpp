@@ -145,7 +145,7 @@ namespace {
 Tabella::TextBytes textBytesOf(std::span<const std::byte> text) {
     if (text.empty()) return {};
     const std::byte pad = text.back();
-    return {text.first(withoutPadding(text, pad)), pad};
+    return {text.first(withoutPadding(text, pad)), pad, text.size()};
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ public:
     struct TextBytes {
         std::span<const std::byte> kept;
         std::byte pad{};
+        std::size_t length = 0;  // the text's, its padding included
     };
     // The text in column 3 or 4 of `row` as an entry holds it, without
     // decoding it; false where that cell holds anything else (the caller

@@ -1,7 +1,7 @@
 #include "ui/csvoptions.h"
 
-#include <cmath>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "report/csv.h"
@@ -26,22 +26,19 @@ struct OraFormats {
             names.shortDays.push_back(locale.dayName(d, QLocale::ShortFormat).toStdU16String());
             names.longDays.push_back(locale.dayName(d, QLocale::LongFormat).toStdU16String());
         }
-        date = report::DatePattern::compile(cells.shortDate.toStdU16String(), am, pm, names);
-        time = report::DatePattern::compile(cells.timeWithSeconds.toStdU16String(), am, pm, names);
+        auto date = report::DatePattern::compile(cells.shortDate.toStdU16String(), am, pm, names);
+        auto time = report::DatePattern::compile(cells.timeWithSeconds.toStdU16String(), am, pm, names);
+        // A time alone (day 0) needs no date pattern.
+        if (time) dates = std::make_shared<const report::GridDates>(std::move(date), std::move(*time));
     }
 
     void append(const Value& ora, std::string& out) const {
-        if (const auto* d = std::get_if<Date>(&ora); d != nullptr && time) {
-            // A time alone (day 0) needs no date pattern.
-            if (date || std::trunc(d->value) == 0) {
-                if (report::appendGridDate(d->value, date ? *date : *time, *time, out)) return;
-            }
-        }
+        if (const auto* d = std::get_if<Date>(&ora); d != nullptr && dates && dates->append(d->value, out)) return;
         report::appendUtf8(out, cellText(ora, cells).toStdU16String());
     }
 
     CellFormats cells;
-    std::optional<report::DatePattern> date, time;
+    std::shared_ptr<const report::GridDates> dates;
 };
 
 }  // namespace
@@ -52,6 +49,7 @@ report::CsvOptions csvOptions(const QLocale& locale, platform::NumberFormat numb
     options.separator = separator.value_or(report::defaultSeparator(numbers));
     auto formats = std::make_shared<const OraFormats>(locale);
     options.oraText = [formats](const Value& ora, std::string& out) { formats->append(ora, out); };
+    options.oraDates = formats->dates;
     return options;
 }
 

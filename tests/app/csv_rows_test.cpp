@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "logfile/logfile.h"
 #include "platform/cp1252.h"
 #include "platform/logpath.h"
+#include "report/datepattern.h"
 #include "report/entries.h"
 #include "report/period.h"
 #include "state/shared.h"
@@ -185,6 +188,27 @@ TEST_F(CsvRows, TheFieldsOfARowGiveTheBytesOfItsCells) {
             const platform::NumberFormat numbers =
                 locale.decimalPoint() == QLatin1String(",") ? platform::italianFormat : platform::englishFormat;
             forms.push_back({"locale", ui::csvOptions(locale, numbers, separator)});
+        }
+    }
+    // Patterns that write the separators and a quote, and times without a date pattern.
+    const struct {
+        std::u16string_view date, time;
+    } patterns[] = {{u"dd;MM;yyyy", u"HH,mm\"ss"}, {u"d\tM\tyy", u"h:mm:ss AP"}, {u"", u"HH:mm:ss"}};
+    for (const auto& p : patterns) {
+        std::optional<report::DatePattern> date;
+        if (!p.date.empty()) date = report::DatePattern::compile(p.date, u"am", u"pm");
+        const auto time = report::DatePattern::compile(p.time, u"am", u"pm");
+        ASSERT_TRUE(time && (date || p.date.empty()));
+        const auto dates = std::make_shared<const report::GridDates>(date, *time);
+        for (const char separator : {';', ',', '\t'}) {
+            report::CsvOptions options;
+            options.separator = separator;
+            options.oraDates = dates;
+            options.oraText = [dates](const Value& ora, std::string& out) {
+                if (const auto* d = std::get_if<Date>(&ora); d != nullptr && dates->append(d->value, out)) return;
+                out += "no pattern; \"" + std::to_string(ora.index()) + "\"";
+            };
+            forms.push_back({"patterns", options});
         }
     }
 
