@@ -4,6 +4,7 @@
 // the fraction still giving the time (-1.25 is 29 December 1899, 06:00).
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "platform/services.h"
@@ -65,8 +66,18 @@ private:
 };
 
 // The time of day of `ole` rounded to the second (23:59:59.6 stays 23:59:59 of its day).
-// Meaningful only where oleToCivil has a date.
-TimeOfDay oleTimeOfDay(double ole);
+// Meaningful only where oleToCivil has a date. Inline, since a report asks it
+// for every entry.
+inline TimeOfDay oleTimeOfDay(double ole) {
+    if (!std::isfinite(ole)) return {};
+    const double fraction = std::fabs(ole - std::trunc(ole)) * 86400.0;
+    // Rounded half away from zero, as std::lround does: the whole seconds of
+    // the fraction are below 86401, so fraction - seconds is exact.
+    long seconds = static_cast<long>(fraction);
+    if (fraction - static_cast<double>(seconds) >= 0.5) ++seconds;
+    if (seconds >= 86400) seconds = 86399;
+    return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
+}
 
 // Whole days from 30 December 1899 to `date`.
 double civilToOle(CivilDate date);

@@ -268,11 +268,11 @@ GridDates::GridDates(std::optional<DatePattern> date, DatePattern time)
       maxLength_((date_ ? date_->maxLength() + 1 : 0) + time_.maxLength()) {}
 
 char* GridDates::write(double ole, char* out) const {
-    platform::CivilDate civil;
-    if (!platform::toCivil(ole, civil)) return nullptr;
+    // Day 0 has its calendar date, which the time alone does not need.
     const platform::TimeOfDay t = platform::oleTimeOfDay(ole);
     if (std::trunc(ole) == 0) return time_.writeTime(t, out);
-    if (!date_) return nullptr;
+    platform::CivilDate civil;
+    if (!date_ || !platform::toCivil(ole, civil)) return nullptr;
     out = date_->writeDate(civil, out);
     if (t == platform::TimeOfDay{}) return out;
     *out++ = ' ';

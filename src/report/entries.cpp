@@ -135,6 +135,15 @@ char* writeDateTime(const platform::CivilDate& date, const platform::TimeOfDay& 
 }
 constexpr std::size_t dateTimeLength = 19;
 
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+
+// Whether one of the eight bytes of `word` is `c`: a byte of word ^ c...c is
+// zero, which borrows from its top bit when one is subtracted.
+bool holds(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
+    return ((x - ones) & ~x & (ones * 0x80)) != 0;
+}
+
 // Whether `c` makes a field quoted.
 bool quotes(char c, char separator) { return c == '"' || c == '\r' || c == '\n' || c == separator; }
 
@@ -153,7 +162,7 @@ public:
             datesPlain_ = !dates_->mayWrite('"') && !dates_->mayWrite('\r') && !dates_->mayWrite('\n') &&
                           !dates_->mayWrite(separator_);
         }
-        const auto& utf8 = utf8OfCp1252();
+        const auto& utf8 = utf8_;
         for (std::size_t b = 0; b < quotedBytes_.size(); ++b)
             quotedBytes_[b] =
                 std::any_of(utf8[b].bytes, utf8[b].bytes + utf8[b].size, [this](char c) { return quoting(c); });
@@ -163,7 +172,7 @@ public:
     }
 
     void line(const Tabella& table, int row) {
-        Tabella::RowFields fields;
+        Tabella::RowFields& fields = fields_;
         if (table.rowFields(row, fields)) {
             data(fields.data);
             next();
@@ -289,28 +298,35 @@ private:
 
     // The cost, as the cost total converts it, then its text.
     void cost(const Tabella::TextBytes& text) {
-        // convertinumero trims U+0020, the one character byte 0x20 stands for.
-        // Padded with blanks, the text is its kept bytes without blanks around
-        // them; padded with anything else, the whole field.
-        std::span<const std::byte> bytes = text.kept;
-        if (text.pad != std::byte{' '}) {
-            whole_.assign(text.kept.begin(), text.kept.end());
-            whole_.resize(text.length, text.pad);
-            bytes = whole_;
+        double value = 0;
+        if (costValue(text, value)) number(value);
+        next();
+        this->text(text);
+    }
+
+    // The value of a cost text as the cost total converts it; false where it does not convert.
+    bool costValue(const Tabella::TextBytes& text, double& value) {
+        const std::span<const std::byte> bytes(text.kept.data(), text.length);
+        // A whole cost field of the usual shape, as the cost total reads it.
+        if (bytes.size() == costoLength) {
+            if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) {
+                value = *plain;
+                return true;
+            }
         }
+        // convertinumero trims U+0020, the one character byte 0x20 stands for.
         std::size_t first = 0;
         std::size_t last = bytes.size();
         while (first < last && bytes[first] == std::byte{' '}) ++first;
         while (last > first && bytes[last - 1] == std::byte{' '}) --last;
         const std::span<const std::byte> trimmed = bytes.subspan(first, last - first);
-        std::optional<double> value = detail::plainCost(trimmed);
-        if (!value) {
+        std::optional<double> converted = detail::plainCost(trimmed);
+        if (!converted) {
             platform::decodeCp1252Into(trimmed, cost_);
-            value = convert(cost_);
+            converted = convert(cost_);
         }
-        if (value) number(*value);
-        next();
-        this->text(text);
+        value = converted.value_or(0);
+        return converted.has_value();
     }
 
     // A text without its padding, from its stored bytes.
@@ -337,8 +353,20 @@ private:
     // quoted, it doubles the quotes.
     template <bool quoted>
     bool writeText(std::span<const std::byte> bytes, std::byte pad, std::size_t padding) {
-        const auto& utf8 = utf8OfCp1252();
+        const auto& utf8 = utf8_;
         char* p = p_;
+        std::size_t i = 0;
+        if (!quoted) {
+            // Eight ASCII bytes at a time, while none of them needs the field quoted.
+            for (; i + 8 <= bytes.size(); i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, sizeof word);
+                if ((word & (ones * 0x80)) != 0) break;
+                if (holds(word, '"') || holds(word, '\r') || holds(word, '\n') || holds(word, separator_)) return false;
+                std::memcpy(p, &word, sizeof word);
+                p += sizeof word;
+            }
+        }
         auto put = [&](unsigned char b) {
             if (!quoted && quotedBytes_[b]) return false;
             if (b < 0x80) {
@@ -350,9 +378,9 @@ private:
             }
             return true;
         };
-        for (const std::byte b : bytes)
-            if (!put(std::to_integer<unsigned char>(b))) return false;
-        for (std::size_t i = 0; i < padding; ++i)
+        for (; i < bytes.size(); ++i)
+            if (!put(std::to_integer<unsigned char>(bytes[i]))) return false;
+        for (std::size_t n = 0; n < padding; ++n)
             if (!put(std::to_integer<unsigned char>(pad))) return false;
         p_ = p;
         return true;
@@ -373,13 +401,14 @@ private:
     char* p_ = nullptr;
     bool numbersPlain_ = false;  // no number needs quoting under the separator
     const GridDates* dates_ = nullptr;
-    bool datesPlain_ = false;              // nor any date dates_ writes
+    bool datesPlain_ = false;  // nor any date dates_ writes
+    const std::array<Utf8Bytes, 256>& utf8_ = utf8OfCp1252();
     std::array<bool, 256> quotedBytes_{};  // the bytes of a text that make it quoted
+    Tabella::RowFields fields_;            // of the row being written
     QuietServices quiet_;
     platform::CivilDays days_;
     std::optional<platform::NumberFormat> format_;
     std::u16string cost_;
-    std::vector<std::byte> whole_;
     std::string text_, scratch_;
     NumberBuffer number_;
 };

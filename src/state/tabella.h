@@ -70,7 +70,8 @@ public:
     cella at(int column, int row) const;
 
     // A text of an entry as stored: its Windows-1252 bytes up to the run of
-    // one byte value that pads it to its length, and that byte.
+    // one byte value that pads it to its length, and that byte. The kept
+    // bytes are the front of the text's `length` bytes.
     struct TextBytes {
         std::span<const std::byte> kept;
         std::byte pad{};

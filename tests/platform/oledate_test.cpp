@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/oledate.h"
 
@@ -67,6 +68,31 @@ TEST(OleTimeOfDay, FractionIsTheTimeAlsoBeforeDayZero) {
     EXPECT_EQ(oleTimeOfDay(36600.5), (TimeOfDay{12, 0, 0}));
     EXPECT_EQ(oleTimeOfDay(-1.25), (TimeOfDay{6, 0, 0}));
     EXPECT_EQ(oleTimeOfDay(0.999999), (TimeOfDay{23, 59, 59}));
+}
+
+// Rounded to the nearest second, a half second up, for times on both sides of
+// day 0 and at the halves themselves.
+TEST(OleTimeOfDay, RoundsHalfASecondUp) {
+    auto reference = [](double ole) {
+        long seconds = std::lround(std::fabs(ole - std::trunc(ole)) * 86400.0);
+        if (seconds >= 86400) seconds = 86399;
+        return TimeOfDay{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                         static_cast<int>(seconds % 60)};
+    };
+    std::vector<double> values;
+    for (const double day : {0.0, 1.0, 36600.0, -1.0, -657434.0, 2958465.0}) {
+        for (const double second : {0.0, 1.0, 59.0, 3599.0, 43199.0, 86399.0}) {
+            for (const double part : {0.0, 0.4, 0.5, 0.6, 0.9999}) {
+                const double time = (second + part) / 86400.0;
+                const double ole = day < 0 ? day - time : day + time;
+                values.insert(values.end(), {ole, std::nextafter(ole, -1e300), std::nextafter(ole, 1e300)});
+            }
+        }
+    }
+    values.insert(values.end(), {0.49999999999999994, 1e300, -1e300, 5e-324});
+    for (const double ole : values) EXPECT_EQ(oleTimeOfDay(ole), reference(ole)) << ole;
+    EXPECT_EQ(oleTimeOfDay(std::numeric_limits<double>::quiet_NaN()), TimeOfDay{});
+    EXPECT_EQ(oleTimeOfDay(std::numeric_limits<double>::infinity()), TimeOfDay{});
 }
 
 TEST(CivilToOle, InvertsOleToCivil) {
