@@ -38,7 +38,11 @@ char* writeNumber(int value, bool padded, char* out) {
     return std::to_chars(out, out + maxNumberLength, value).ptr;
 }
 
-char* writeText(const std::string& text, char* out) { return std::copy(text.begin(), text.end(), out); }
+// Literals are mostly a byte or two, which a call of memmove does not pay for.
+char* writeText(const std::string& text, char* out) {
+    for (const char c : text) *out++ = c;
+    return out;
+}
 
 std::size_t longest(const std::vector<std::string>& texts) {
     std::size_t n = 0;

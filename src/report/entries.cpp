@@ -374,7 +374,8 @@ private:
                 *p++ = static_cast<char>(b);
             } else {
                 const Utf8Bytes& c = utf8[b];
-                p = std::copy_n(c.bytes, c.size, p);
+                std::memcpy(p, c.bytes, sizeof c.bytes);  // within the room made for three
+                p += c.size;
             }
             return true;
         };
