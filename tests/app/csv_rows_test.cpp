@@ -229,5 +229,38 @@ TEST_F(CsvRows, TheFieldsOfARowGiveTheBytesOfItsCells) {
     }
 }
 
+// Stored entries may hold texts of any length: the fields give their bytes as
+// the cells do, whatever pads them.
+TEST_F(CsvRows, StoredTextsOfAnyLengthGiveTheBytesOfTheirCells) {
+    const std::string texts[] = {"12zzzz",
+                                 std::string("1,5") + std::string(30, '\0'),
+                                 " 7 ",
+                                 "",
+                                 "\x80\x80",
+                                 "a\"b" + std::string(60, '"'),
+                                 std::string(300, 'a') + "b",
+                                 std::string(70, ' ') + "2,5" + std::string(70, ' '),
+                                 "x;y" + std::string(5, ';')};
+    Tabella entries;
+    entries.allocate(static_cast<int>(std::size(texts) * std::size(texts)) - 1);
+    int rows = 0;
+    for (const std::string& costo : texts) {
+        for (const std::string& utente : texts) {
+            const auto bytes = [](const std::string& text) {
+                return std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size());
+            };
+            ASSERT_TRUE(entries.storeEntry(rows++, 36600.5, Date{0.25}, 1, bytes(costo), bytes(utente)));
+        }
+    }
+    Tabella cells;
+    copyAsCells(entries, rows, cells);
+    for (const char separator : {';', ','}) {
+        report::CsvOptions options = ui::csvOptions(QLocale(QLocale::Italian, QLocale::Italy), platform::italianFormat);
+        options.separator = separator;
+        EXPECT_EQ(report::tableCsv(entries, rows, options), report::tableCsv(cells, rows, options)) << separator;
+    }
+    EXPECT_TRUE(services.messages.empty());
+}
+
 }  // namespace
 }  // namespace callog

@@ -259,6 +259,7 @@ TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
         EXPECT_EQ(bytes.kept.size(), c.kept);
         EXPECT_EQ(std::memcmp(bytes.kept.data(), c.text.data(), c.kept), 0);
         EXPECT_EQ(bytes.pad, std::byte(static_cast<unsigned char>(c.text.back())));
+        EXPECT_EQ(bytes.length, 20u);
     }
     Tabella::TextBytes bytes;
     EXPECT_FALSE(t.textBytes(2, 0, bytes));
@@ -331,6 +332,8 @@ TEST(Tabella, RowFieldsAreTheCellsUndecoded) {
             EXPECT_EQ(bytes.kept.data(), text.kept.data());
             EXPECT_EQ(bytes.kept.size(), text.kept.size());
             EXPECT_EQ(bytes.pad, text.pad);
+            EXPECT_EQ(bytes.length, text.length);
+            EXPECT_EQ(std::get<std::u16string>(t.at(column, row)).size(), text.length);
             const std::u16string padding = std::get<std::u16string>(t.at(column, row)).substr(text.kept.size());
             EXPECT_EQ(std::get<std::u16string>(t.at(column, row)).substr(0, text.kept.size()),
                       platform::decodeCp1252(text.kept));
