@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 #include "logfile/format.h"
 #include "platform/cp1252.h"
@@ -162,15 +160,14 @@ public:
             datesPlain_ = !dates_->mayWrite('"') && !dates_->mayWrite('\r') && !dates_->mayWrite('\n') &&
                           !dates_->mayWrite(separator_);
         }
-        const auto& utf8 = utf8_;
         for (std::size_t b = 0; b < quotedBytes_.size(); ++b)
-            quotedBytes_[b] =
-                std::any_of(utf8[b].bytes, utf8[b].bytes + utf8[b].size, [this](char c) { return quoting(c); });
+            quotedBytes_[b] = quoted(std::string_view(utf8_[b].bytes, utf8_[b].size));
         p_ = buffer_.data();
         room(header.size());
         p_ = copyBytes(p_, header.data(), header.size());
     }
 
+    // Data, Ora, Durata, Costo, Testo costo, Utente.
     void line(const Tabella& table, int row) {
         Tabella::RowFields& fields = fields_;
         if (table.rowFields(row, fields)) {
@@ -351,26 +348,29 @@ private:
     // Writes the UTF-8 of `bytes`, then `padding` times that of `pad`.
     // Unquoted, it stops (false) at a byte that needs the field quoted;
     // quoted, it doubles the quotes.
-    template <bool quoted>
+    template <bool inQuotes>
     bool writeText(std::span<const std::byte> bytes, std::byte pad, std::size_t padding) {
+        // Locals, which the bytes written through `p` cannot change.
         const auto& utf8 = utf8_;
+        const auto& quotedBytes = quotedBytes_;
+        const char separator = separator_;
         char* p = p_;
         std::size_t i = 0;
-        if (!quoted) {
+        if (!inQuotes) {
             // Eight ASCII bytes at a time, while none of them needs the field quoted.
             for (; i + 8 <= bytes.size(); i += 8) {
                 std::uint64_t word;
                 std::memcpy(&word, bytes.data() + i, sizeof word);
                 if ((word & (ones * 0x80)) != 0) break;
-                if (holds(word, '"') || holds(word, '\r') || holds(word, '\n') || holds(word, separator_)) return false;
+                if (holds(word, '"') || holds(word, '\r') || holds(word, '\n') || holds(word, separator)) return false;
                 std::memcpy(p, &word, sizeof word);
                 p += sizeof word;
             }
         }
         auto put = [&](unsigned char b) {
-            if (!quoted && quotedBytes_[b]) return false;
+            if (!inQuotes && quotedBytes[b]) return false;
             if (b < 0x80) {
-                if (quoted && b == '"') *p++ = '"';
+                if (inQuotes && b == '"') *p++ = '"';
                 *p++ = static_cast<char>(b);
             } else {
                 const Utf8Bytes& c = utf8[b];
