@@ -25,7 +25,11 @@ std::time_t now() {
 // systemToday, so that the common case is a read of the clock and two tests.
 [[gnu::noinline]] CivilDate dateOf(std::time_t now) {
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     CivilDate date{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)};
 
     // Bounds of this local day; a day may be 23 or 25 hours long, so ask mktime.

@@ -12,15 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files_native.h"
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace callog::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 std::string toUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -60,6 +65,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
                return lower(x) == lower(y);
            });
 }
+#endif
 
 struct OpenFile {
     int fd = -1;
@@ -175,8 +181,10 @@ fs::path resolvePath(std::u16string_view path) {
 #endif
 }
 
-std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
-    const fs::path resolved = resolvePath(path);
+#ifndef _WIN32
+namespace native {
+
+std::optional<Descriptor> openForReading(const fs::path& resolved, bool createMissing) {
     // O_NONBLOCK: a named pipe or a device at the path must not keep the open
     // waiting; O_NOCTTY: a terminal there never becomes the program's own. What
     // was opened is checked on its descriptor, so nothing can be swapped in
@@ -197,8 +205,27 @@ std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing)
     // A regular file never blocks; reads go on in the ordinary mode.
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+std::int64_t readSome(Descriptor fd, std::byte* out, std::size_t size, std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    for (;;) {
+        const ssize_t r = ::pread(fd, out, size, static_cast<off_t>(offset));
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+bool close(Descriptor fd) { return ::close(fd) == 0; }
+
+}  // namespace native
+#endif
+
+std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
+    const auto fd = native::openForReading(resolvePath(path), createMissing);
+    if (!fd) return std::nullopt;
     const FileNumber number = nextNumber();
-    registry()[number].fd = fd;
+    registry()[number].fd = *fd;
     return number;
 }
 
@@ -211,7 +238,7 @@ enum class Fill { filled, pastEnd, failed };
 Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     const std::uint64_t bufferEnd = f.bufferStart + f.bufferLength;
     if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) return Fill::pastEnd;
-    if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return Fill::pastEnd;
+    if (pos > native::maxOffset) return Fill::pastEnd;
 
     ++epoch;
     if (!readAllowed()) {
@@ -223,9 +250,8 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     f.bufferLength = 0;
     std::size_t got = 0;
     while (got < fileBufferSize) {
-        const ssize_t r = ::pread(f.fd, f.buffer.data() + got, fileBufferSize - got, static_cast<off_t>(pos + got));
+        const std::int64_t r = native::readSome(f.fd, f.buffer.data() + got, fileBufferSize - got, pos + got);
         if (r < 0) {
-            if (errno == EINTR) continue;
             f.bufferAtEnd = false;
             return Fill::failed;
         }
@@ -252,12 +278,9 @@ std::optional<std::size_t> readDirect(const OpenFile& f, std::uint64_t pos, std:
     if (!readAllowed()) return std::nullopt;
     std::size_t got = 0;
     while (got < out.size()) {
-        if (pos + got > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t r = ::pread(f.fd, out.data() + got, out.size() - got, static_cast<off_t>(pos + got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
+        if (pos + got > native::maxOffset) break;
+        const std::int64_t r = native::readSome(f.fd, out.data() + got, out.size() - got, pos + got);
+        if (r < 0) return std::nullopt;
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
@@ -312,14 +335,14 @@ ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size) {
 bool closeFile(FileNumber file) {
     auto it = registry().find(file);
     if (it == registry().end()) return false;
-    const bool ok = ::close(it->second.fd) == 0;
+    const bool ok = native::close(it->second.fd);
     registry().erase(it);
     ++epoch;
     return ok;
 }
 
 void closeAllFiles() {
-    for (auto& [number, file] : registry()) ::close(file.fd);
+    for (auto& [number, file] : registry()) native::close(file.fd);
     registry().clear();
     ++epoch;
 }
@@ -330,6 +353,7 @@ ReadFaults* installReadFaults(ReadFaults* faults) { return std::exchange(readFau
 
 std::size_t openFileCount() { return registry().size(); }
 
+#ifndef _WIN32
 bool removeFile(std::u16string_view path) {
     const fs::path resolved = resolvePath(path);
     struct stat st {};
@@ -361,5 +385,6 @@ std::optional<fs::path> setAsideDamaged(std::u16string_view path) {
     }
     return std::nullopt;
 }
+#endif
 
 }  // namespace callog::platform

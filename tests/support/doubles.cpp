@@ -7,14 +7,29 @@
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/files.h"
 #include "state/shared.h"
 
 namespace callog::testing {
+namespace {
+
+int processId() {
+#ifdef _WIN32
+    return ::_getpid();
+#else
+    return ::getpid();
+#endif
+}
+
+}  // namespace
 
 RecordingServices::RecordingServices() : previous_(platform::installServices(this)) {}
 RecordingServices::~RecordingServices() { platform::installServices(previous_); }
@@ -39,7 +54,7 @@ void RecordingServices::endProgram() { ++endCalls; }
 TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("callog-test-" + std::to_string(::getpid()) + "-" +
+    path_ = std::filesystem::temp_directory_path() / ("callog-test-" + std::to_string(processId()) + "-" +
                                                       std::to_string(counter++) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);

@@ -1,0 +1,29 @@
+#pragma once
+// The few calls files.cpp makes to the operating system, one implementation per system:
+// POSIX in files.cpp, Win32 in files_win32.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace callog::platform::native {
+
+// A descriptor of an open file: a POSIX one, or on Windows a C runtime one over the Win32 handle.
+using Descriptor = int;
+
+// The largest offset a read may start at.
+inline constexpr std::uint64_t maxOffset = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+// Opens the file read-only, creating it empty when it is missing and `createMissing` holds
+// (never replacing one made meanwhile). Nothing when it can be neither opened nor created, or
+// is not a regular file; never waits on a pipe or a device.
+std::optional<Descriptor> openForReading(const std::filesystem::path& resolved, bool createMissing);
+
+// Reads up to `size` bytes at `offset`: how many came, 0 at the end of the file, -1 on an error.
+std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset);
+
+bool close(Descriptor file);
+
+}  // namespace callog::platform::native

@@ -1,0 +1,93 @@
+// Files on Windows, through Win32: the log stays shared with the program that writes it.
+#include "platform/files.h"
+#include "platform/files_native.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <fcntl.h>
+
+#include <string>
+
+namespace callog::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Others may go on writing, renaming or removing the file while it is open here.
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE openHandle(const fs::path& path, DWORD disposition) {
+    return ::CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool isFolderOrMissing(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+namespace native {
+
+std::optional<Descriptor> openForReading(const fs::path& resolved, bool createMissing) {
+    HANDLE h = openHandle(resolved, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND && createMissing) {
+        // Missing: create it empty. CREATE_NEW keeps a file made meanwhile by someone else.
+        h = openHandle(resolved, CREATE_NEW);
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) h = openHandle(resolved, OPEN_EXISTING);
+    }
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    // Devices (CON, NUL, COM1, pipes) are not log files.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(h);
+        return std::nullopt;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(h);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset) {
+    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(file));
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!::ReadFile(h, out, wanted, &got, &at)) return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+}
+
+bool close(Descriptor file) { return ::_close(file) == 0; }
+
+}  // namespace native
+
+bool removeFile(std::u16string_view path) {
+    const fs::path resolved = resolvePath(path);
+    if (isFolderOrMissing(resolved)) return false;
+    return ::DeleteFileW(resolved.c_str()) != 0;
+}
+
+std::optional<fs::path> setAsideDamaged(std::u16string_view path) {
+    const fs::path resolved = resolvePath(path);
+    if (isFolderOrMissing(resolved)) return std::nullopt;
+    const std::wstring base = resolved.wstring() + L".danneggiato";
+    for (int n = 1; n < 10000; ++n) {
+        const std::wstring target = n == 1 ? base : base + L"." + std::to_wstring(n);
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+        if (::MoveFileExW(resolved.c_str(), target.c_str(), 0)) return fs::path(target);
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace callog::platform
