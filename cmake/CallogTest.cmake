@@ -10,7 +10,16 @@ function(callog_add_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-    DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    # The tests are listed when ctest runs, through the emulator (Wine), which
+    # hands the program QT_* variables only as WINEQT_*.
+    gtest_discover_tests(${name}
+      PROPERTIES ENVIRONMENT "WINEQT_QPA_PLATFORM=offscreen;WINEQT_FORCE_STDERR_LOGGING=1"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120)
+  else()
+    gtest_discover_tests(${name}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

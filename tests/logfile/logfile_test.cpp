@@ -375,6 +375,7 @@ TEST(ContacollegamentiFile, ReadsTheLogAfreshEachTime) {
 }
 
 TEST(ContacollegamentiFile, AnUnopenableLogShowsTheMessageOnceAndEndsTheProgram) {
+    CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED();
     TempFolder dir;
     RecordingServices services;
     const fs::path gone = dir.path() / "gone";

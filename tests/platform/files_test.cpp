@@ -26,7 +26,23 @@ using callog::testing::TempFolder;
 
 void touch(const fs::path& p, std::string_view content = "x") { std::ofstream(p, std::ios::binary) << content; }
 
+// The names in the current folder.
+std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS_PATH_AS_IT_STANDS() \
+    GTEST_SKIP() << "Windows uses the path as it stands and matches names ignoring case itself"
+#else
+#define SKIP_ON_WINDOWS_PATH_AS_IT_STANDS() static_cast<void>(0)
+#endif
+
 TEST(ResolvePath, DriveRelativeNameIsTakenInTheCurrentFolder) {
+    SKIP_ON_WINDOWS_PATH_AS_IT_STANDS();
     TempFolder dir;
     EXPECT_EQ(resolvePath(u"c:Registro.dat"), fs::path("Registro.dat"));
     EXPECT_EQ(resolvePath(u"C:\\Registro.dat"), fs::path("Registro.dat"));
@@ -34,12 +50,14 @@ TEST(ResolvePath, DriveRelativeNameIsTakenInTheCurrentFolder) {
 }
 
 TEST(ResolvePath, TheOnlyCaseInsensitiveMatchIsUsed) {
+    SKIP_ON_WINDOWS_PATH_AS_IT_STANDS();
     TempFolder dir;
     touch("registro.dat");
     EXPECT_EQ(resolvePath(u"c:Registro.dat"), fs::path("registro.dat"));
 }
 
 TEST(ResolvePath, AnExactNameWinsOverCaseInsensitiveOnes) {
+    SKIP_ON_WINDOWS_PATH_AS_IT_STANDS();
     TempFolder dir;
     touch("registro.dat");
     touch("Registro.dat");
@@ -47,6 +65,7 @@ TEST(ResolvePath, AnExactNameWinsOverCaseInsensitiveOnes) {
 }
 
 TEST(ResolvePath, TwoCaseInsensitiveMatchesGiveTheExactName) {
+    SKIP_ON_WINDOWS_PATH_AS_IT_STANDS();
     TempFolder dir;
     touch("registro.dat");
     touch("REGISTRO.DAT");
@@ -95,12 +114,55 @@ TEST(OpenFile, OpensTheCaseInsensitiveMatchInsteadOfCreating) {
     touch("registro.dat", "abc");
     const auto f = openFile(u"c:Registro.dat");
     ASSERT_TRUE(f);
+#ifndef _WIN32  // names that differ only in case are one name on Windows
     EXPECT_FALSE(fs::exists(dir.path() / "Registro.dat"));
+#endif
+    EXPECT_EQ(entries(), std::vector<std::string>{"registro.dat"});
     std::array<std::byte, 3> out{};
     EXPECT_EQ(readAt(*f, 0, out).filled, 3u);
     EXPECT_EQ(out[0], std::byte{'a'});
     closeAllFiles();
 }
+
+#ifdef _WIN32
+TEST(ResolvePath, OnWindowsThePathIsUsedAsItStands) {
+    for (const std::u16string_view path :
+         {u"c:Registro.dat", u"C:\\Registro.dat", u"c:sub\\Registro.dat", u"Registro.dat", u"D:\\dati\\registro.DAT"}) {
+        EXPECT_EQ(resolvePath(path), fs::path(std::u16string(path)));
+    }
+}
+
+TEST(OpenFile, RefusesDevices) {
+    TempFolder dir;
+    for (const std::u16string_view device : {u"NUL", u"c:NUL", u"CON", u"\\\\.\\NUL"}) {
+        EXPECT_FALSE(openFile(device)) << fs::path(std::u16string(device)).string();
+    }
+    EXPECT_EQ(openFileCount(), 0u);
+}
+
+// The program that writes the log goes on appending to it, renaming or removing it while
+// the viewer holds it open.
+TEST(OpenFile, LeavesTheFileFreeForOthersWhileOpen) {
+    TempFolder dir;
+    touch("Registro.dat", "abc");
+    const auto f = openFile(u"c:Registro.dat");
+    ASSERT_TRUE(f);
+    {
+        std::ofstream more(dir.log(), std::ios::binary | std::ios::app);
+        ASSERT_TRUE(more);
+        more << "def";
+    }
+    EXPECT_EQ(fs::file_size(dir.log()), 6u);
+    const auto aside = setAsideDamaged(u"c:Registro.dat");
+    ASSERT_TRUE(aside);
+    touch("Registro.dat", "new");
+    EXPECT_TRUE(removeFile(u"c:Registro.dat"));
+    std::array<std::byte, 6> out{};
+    EXPECT_EQ(readAt(*f, 0, out).filled, 6u);
+    EXPECT_EQ(out[5], std::byte{'f'});
+    EXPECT_TRUE(closeFile(*f));
+}
+#endif
 
 TEST(OpenFile, FailsWhenTheFolderDoesNotExist) {
     TempFolder dir;

@@ -19,6 +19,15 @@
 #include "platform/services.h"
 #include "state/viewer.h"
 
+// For tests that remove the folder the program runs in: Windows refuses to remove
+// the current folder of a running process.
+#ifdef _WIN32
+#define CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED() \
+    GTEST_SKIP() << "Windows keeps the current folder of a running process from being removed"
+#else
+#define CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED() static_cast<void>(0)
+#endif
+
 namespace callog::testing {
 
 struct Message {

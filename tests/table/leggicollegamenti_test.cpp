@@ -384,6 +384,9 @@ void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 class LoaderOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(LoaderOpenFailure, ShowsTheMessageOnceAndKeepsThePreviousLoad) {
+    if (std::string_view(GetParam().name) == "CurrentFolderIsGone") {
+        CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED();
+    }
     Env s;
     const auto entries = periodEntries();
     LogBuilder log;

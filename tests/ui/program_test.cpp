@@ -109,6 +109,7 @@ public:
 };
 
 TEST(ProgramDeathTest, NoWindowIsShownWhenTheLogsFolderIsGone) {
+    CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder dir;
     const auto gone = dir.path() / "gone";
