@@ -7,7 +7,8 @@ ifdef CI
 CMAKE_FLAGS += -DCALLOG_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz pictures package check-package clean format format-check
+.PHONY: all deps build run test test-sanitize bench fuzz pictures package check-package clean format format-check \
+  windows test-windows pictures-windows
 
 all: build
 
@@ -66,8 +67,20 @@ package: deps
 check-package: package
 	bash scripts/check-package.sh build-package
 
+# Windows, cross-built with mingw-w64 against a Qt for Windows built once per machine into
+# ~/.cache/registro-viewer: the program as a zip in dist/, the suite run under Wine.
+windows: deps
+	JOBS=$(JOBS) bash scripts/windows/package.sh
+
+test-windows: deps
+	JOBS=$(JOBS) bash scripts/windows/test.sh
+
+# Both windows under Wine on a virtual X server, with the Windows platform plugin.
+pictures-windows: deps
+	JOBS=$(JOBS) bash scripts/windows/pictures.sh docs
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package build-windows dist
 
 # Formats the tree with clang-format; format-check fails when a file is not formatted.
 format:

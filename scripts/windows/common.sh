@@ -36,7 +36,7 @@ win_path() { printf 'Z:%s' "${1//\//\\}"; }
 # A Wine prefix of the project's own, and a wineserver that lasts until win_stop_wine: ctest
 # waits on the pipes of the first wineserver otherwise.
 win_start_wine() {
-  export WINEPREFIX=$win_cache/wine
+  export WINEPREFIX=${WINDOWS_WINEPREFIX:-$win_cache/wine}
   export WINEARCH=win64
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
@@ -49,7 +49,7 @@ win_start_wine() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   trap win_stop_wine EXIT
-  wineboot -i >/dev/null 2>&1 || true
+  wineboot >/dev/null 2>&1 || true
 }
 
 win_stop_wine() {

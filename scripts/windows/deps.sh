@@ -9,6 +9,7 @@ packages=(
   mingw-w64-tools
   wine
   wine64
+  fonts-wine
   dpkg-dev
   libgtest-dev
   fonts-dejavu-core

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Cross-builds the program for Windows and writes
+# dist/registro-viewer-<version>-windows-x86_64.zip: the program, the Qt and mingw runtime
+# libraries, the platform and style plugins, stripped, and the licence.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/windows/common.sh"
+
+version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "windows: no version in CMakeLists.txt" >&2; exit 1; }
+name=registro-viewer-$version-windows-x86_64
+
+win_prepare
+win_build registro-viewer
+
+stage=$root/dist/$name
+rm -rf "$stage" "$root/dist/$name.zip"
+mkdir -p "$stage/platforms" "$stage/styles"
+cp "$win_build/src/app/registro-viewer.exe" "$stage/"
+for lib in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt_prefix/bin/$lib.dll" "$stage/"; done
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  found=""
+  for d in "${mingw_dll_dirs[@]}"; do [ -f "$d/$dll" ] && { found=$d/$dll; break; }; done
+  [ -n "$found" ] || { echo "windows: $dll not found" >&2; exit 1; }
+  cp "$found" "$stage/"
+done
+find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+
+# Every library the program and its plugins load must be in the folder or part of Windows.
+missing=$(find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
+  sed -n 's/^\tDLL Name: //p' | sort -u | while read -r dll; do
+    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
+    case "${dll,,}" in
+      kernel32.dll|user32.dll|gdi32.dll|shell32.dll|ole32.dll|oleaut32.dll|advapi32.dll|comdlg32.dll|\
+      ws2_32.dll|winmm.dll|imm32.dll|uxtheme.dll|dwmapi.dll|version.dll|netapi32.dll|userenv.dll|\
+      mpr.dll|shlwapi.dll|uuid.dll|msvcrt.dll|d3d11.dll|dxgi.dll|d2d1.dll|dwrite.dll|setupapi.dll|\
+      wtsapi32.dll|authz.dll|comctl32.dll|winspool.drv|shcore.dll|d3d9.dll|d3d12.dll|dcomp.dll|\
+      crypt32.dll|bcrypt.dll|secur32.dll|api-ms-win-*) ;;
+      *) echo "$dll" ;;
+    esac
+  done)
+[ -z "$missing" ] || { echo "windows: libraries neither bundled nor part of Windows:" $missing >&2; exit 1; }
+
+if [ -f "$root/LICENSE" ]; then
+  cp "$root/LICENSE" "$stage/LICENSE.txt"
+else
+  echo "windows: no LICENSE in the tree; the archive goes without it" >&2
+fi
+(cd "$root/dist" && zip -q -r -X "$name.zip" "$name")
+rm -rf "$stage"
+echo "windows: wrote dist/$name.zip ($(du -h "$root/dist/$name.zip" | cut -f1))"
