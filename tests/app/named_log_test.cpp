@@ -61,8 +61,12 @@ TEST_F(NamedLog, FindLogFileChecksAFileOrTheRegistroDatOfAFolder) {
     } cases[] = {
         {"calls.bin", platform::LogCheck::ok, "calls.bin"},
         {"exact", platform::LogCheck::ok, "exact/Registro.dat"},
+#ifdef _WIN32  // the system finds names ignoring case itself, and two such names are one
+        {"lower", platform::LogCheck::ok, "lower/Registro.dat"},
+#else
         {"lower", platform::LogCheck::ok, "lower/REGISTRO.DAT"},
         {"two", platform::LogCheck::missing, "two/Registro.dat"},
+#endif
         {"empty", platform::LogCheck::missing, "empty/Registro.dat"},
         {"nested", platform::LogCheck::notRegular, "nested/Registro.dat"},
         {"nothing.dat", platform::LogCheck::missing, "nothing.dat"},
