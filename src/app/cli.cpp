@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/winconsole.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -114,15 +115,11 @@ void complain(const QString& line) {
 
 QString shownPath(const std::filesystem::path& path) { return QString::fromStdU16String(platform::pathText(path)); }
 
+#ifndef _WIN32
 // An argument as the parser reads it: its bytes as a file's name is read, so
 // that different arguments never give the same text.
-QString argumentText(const char* argument) {
-#ifdef _WIN32
-    return QString::fromLocal8Bit(argument);
-#else
-    return QString::fromStdU16String(platform::nativeText(argument));
+QString argumentText(const char* argument) { return QString::fromStdU16String(platform::nativeText(argument)); }
 #endif
-}
 
 // Makes the command line's log the log in use; false (after saying why) when it cannot be read.
 bool useGivenLog(const std::filesystem::path& given) {
@@ -295,6 +292,14 @@ QString versionText() { return programName + QLatin1Char(' ') + QStringLiteral(C
 int run(int argc, char** argv) {
     if (argc <= 1) return runViewer(argc, argv);
 
+    prepareStandardStreams();
+#ifdef _WIN32
+    // The arguments of the Unicode command line; a log's path is its text.
+    const QStringList arguments = commandArguments(argc, argv);
+    const CommandLine line = parseCommandLine(arguments);
+    std::optional<std::filesystem::path> log;
+    if (line.log) log = std::filesystem::path(line.log->toStdU16String());
+#else
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << argumentText(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
@@ -303,6 +308,7 @@ int run(int argc, char** argv) {
     for (int i = 1; line.log && !log && i < argc; ++i) {
         if (arguments[i - 1] == *line.log) log = std::filesystem::path(argv[i]);
     }
+#endif
     auto writeToStdout = [](const QString& text) {
         if (writeOut(stdout, text)) return status::done;
         complain(QStringLiteral("impossibile scrivere sullo standard output"));
