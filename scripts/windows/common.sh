@@ -47,9 +47,23 @@ win_start_wine() {
   WINEQT_QPA_FONTDIR=$(win_path /usr/share/fonts/truetype/dejavu)
   export WINEQT_FORCE_STDERR_LOGGING=1
   mkdir -p "$WINEPREFIX"
+  win_locales
   wineserver -p
   trap win_stop_wine EXIT
   wineboot >/dev/null 2>&1 || true
+}
+
+# Programs run as an Italian user's. Wine takes the user's locale from LC_ALL, keeps its settings
+# in the prefix's registry (one locale for all programs running at once) and the character set
+# of file names from that locale as the host knows it: the Italian one is made here, outside the
+# system's own locales, so that any file can be named.
+win_locales() {
+  local locales=$win_cache/locale
+  if [ ! -f "$locales/it_IT.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$locales"
+    localedef -i it_IT -f UTF-8 "$locales/it_IT.UTF-8" || [ -f "$locales/it_IT.UTF-8/LC_CTYPE" ]
+  fi
+  export LOCPATH=$locales LC_ALL=it_IT.UTF-8
 }
 
 win_stop_wine() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross-build needs, only what is missing: the mingw-w64 cross compiler,
-# Wine, a virtual X server for the pictures, and the deb-src entry through which the source of the
+# Wine, the sources of the locales Wine runs in, a virtual X server for the pictures, and the deb-src entry through which the source of the
 # host's own Qt is fetched. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   wine
   wine64
   fonts-wine
+  locales
   dpkg-dev
   libgtest-dev
   fonts-dejavu-core

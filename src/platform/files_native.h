@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace callog::platform::native {
 
@@ -25,5 +26,11 @@ std::optional<Descriptor> openForReading(const std::filesystem::path& resolved, 
 std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset);
 
 bool close(Descriptor file);
+
+#ifdef _WIN32
+// What `path` names, following links, as std::filesystem::status gives it, and also devices
+// (NUL, COM1) and pipes (\\.\pipe\...), which the C runtime cannot see.
+std::filesystem::file_type fileType(const std::filesystem::path& path, std::error_code& error);
+#endif
 
 }  // namespace callog::platform::native

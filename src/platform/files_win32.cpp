@@ -67,6 +67,36 @@ std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::ui
 
 bool close(Descriptor file) { return ::_close(file) == 0; }
 
+fs::file_type fileType(const fs::path& path, std::error_code& error) {
+    error.clear();
+    // No access asked: a device or a pipe is looked at, never read.
+    const HANDLE h =
+        ::CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD failure = ::GetLastError();
+        if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND || failure == ERROR_INVALID_NAME)
+            return fs::file_type::not_found;
+        if (failure == ERROR_PIPE_BUSY) return fs::file_type::fifo;  // a pipe with every instance in use
+        error.assign(static_cast<int>(failure), std::system_category());
+        return fs::file_type::none;
+    }
+    fs::file_type type = fs::file_type::unknown;
+    BY_HANDLE_FILE_INFORMATION info{};
+    switch (::GetFileType(h)) {
+        case FILE_TYPE_DISK:
+            if (::GetFileInformationByHandle(h, &info)) {
+                type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? fs::file_type::directory
+                                                                               : fs::file_type::regular;
+            }
+            break;
+        case FILE_TYPE_CHAR: type = fs::file_type::character; break;
+        case FILE_TYPE_PIPE: type = fs::file_type::fifo; break;
+        default: break;
+    }
+    ::CloseHandle(h);
+    return type;
+}
+
 }  // namespace native
 
 bool removeFile(std::u16string_view path) {

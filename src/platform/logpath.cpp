@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/files_native.h"
 
 namespace callog::platform {
 namespace {
@@ -82,9 +83,9 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 FoundLog checkFile(const fs::path& file) {
     FoundLog found{LogCheck::missing, file};
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return found;
-    if (ec || status.type() != fs::file_type::regular) {
+    const fs::file_type type = native::fileType(file, ec);
+    if (type == fs::file_type::not_found) return found;
+    if (ec || type != fs::file_type::regular) {
         found.check = ec ? LogCheck::unreadable : LogCheck::notRegular;
         return found;
     }

@@ -3,8 +3,11 @@
 // written where, and that a report changes no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,18 +16,23 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+#endif
+
 #include "report/csv.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
-
-extern char** environ;
 
 namespace callog {
 namespace {
@@ -45,24 +53,125 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs the program in `folder` with `arguments`, the environment without any
-// display or Qt platform, and the locale `locale`; standard output goes to
-// `stdoutTo` when given (the run's `out` stays empty). A run that lasts 20
-// seconds is ended by SIGALRM (status 142).
-Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
-                   const std::optional<fs::path>& stdoutTo = std::nullopt) {
-    const testing::TempFolder outputs;  // keeps the program's output away from `folder`
-    const fs::path outPath = stdoutTo ? *stdoutTo : outputs.path() / "out";
-    const fs::path errPath = outputs.path() / "err";
+// Variables the program is run without: no display, no Qt platform, and but
+// on Windows, where the locale is the user's whatever they say, no locale
+// but the one named.
+bool leftOut(std::string name) {
+#ifdef _WIN32
+    for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM";
+#else
+    return name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name.rfind("LC_", 0) == 0 ||
+           name == "LANG" || name == "LANGUAGE";
+#endif
+}
 
+#ifdef _WIN32
+std::wstring wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string utf8(std::wstring_view text) {
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// One argument of a command line as the C runtime splits it again.
+std::wstring quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L'"';
+}
+
+// The program beside this test in the build tree.
+std::wstring programPath() {
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n < self.size()) {
+            self.resize(n);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    return (fs::path(self).parent_path() / fs::path(REGISTRO_VIEWER_FROM_TEST)).lexically_normal().wstring();
+}
+
+// A file the program writes one of its standard streams into.
+HANDLE streamFile(const fs::path& path, bool exists = false) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                         exists ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int execute(const fs::path& folder, const std::vector<std::string>& arguments, const std::string&,
+            const fs::path& outPath, bool outExists, const fs::path& errPath) {
+    std::wstring commandLine = quoted(programPath());
+    for (const auto& a : arguments) commandLine += L' ' + quoted(wide(a));
+
+    std::vector<std::wstring> variables;
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* v = block; *v != L'\0'; v += std::wcslen(v) + 1) {
+            const std::wstring_view var(v);
+            // Names of the current folders of drives start with '='.
+            if (!leftOut(utf8(var.substr(0, var.find(L'=', 1))))) variables.emplace_back(var);
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    std::wstring environment;
+    for (const auto& v : variables) environment += v + L'\0';
+    environment += L'\0';
+
+    const HANDLE out = streamFile(outPath, outExists);
+    const HANDLE err = streamFile(errPath);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                         ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                                          folder.c_str(), &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
+    if (!started) return 127;
+    // A program that waits (on a named pipe, say) is ended and fails the test
+    // instead of holding up the suite.
+    if (::WaitForSingleObject(process.hProcess, 20000) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 142);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 127;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+#else
+int execute(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale,
+            const fs::path& outPath, bool outExists, const fs::path& errPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var(*e);
-        const std::string name = var.substr(0, var.find('='));
-        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name.rfind("LC_", 0) == 0 ||
-            name == "LANG" || name == "LANGUAGE")
-            continue;
-        env.push_back(var);
+        if (!leftOut(var.substr(0, var.find('=')))) env.push_back(var);
     }
     env.push_back("LC_ALL=" + locale);
     std::vector<std::string> args{REGISTRO_VIEWER};
@@ -78,7 +187,7 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int out =
-            stdoutTo ? ::open(outPath.c_str(), O_WRONLY) : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            outExists ? ::open(outPath.c_str(), O_WRONLY) : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) _exit(127);
         // A program that waits (on a named pipe, say) is ended and fails the
@@ -87,14 +196,76 @@ Outcome runProgram(const fs::path& folder, const std::vector<std::string>& argum
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    Outcome run;
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+#endif
+
+// Runs the program in `folder` with `arguments`, the environment without any
+// display or Qt platform, and the locale `locale`; standard output goes to
+// `stdoutTo` when given (the run's `out` stays empty). A run that lasts 20
+// seconds is ended (status 142).
+Outcome runProgram(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
+                   const std::optional<fs::path>& stdoutTo = std::nullopt) {
+    const testing::TempFolder outputs;  // keeps the program's output away from `folder`
+    const fs::path outPath = stdoutTo ? *stdoutTo : outputs.path() / "out";
+    const fs::path errPath = outputs.path() / "err";
+    Outcome run;
+    run.status = execute(folder, arguments, locale, outPath, stdoutTo.has_value(), errPath);
     if (!stdoutTo) run.out = slurp(outPath);
     run.err = slurp(errPath);
     return run;
+}
+
+#ifdef _WIN32
+std::string userLocale() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    return ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0 ? std::string() : utf8(name);
+}
+#endif
+
+// Whether a run in `locale` ("C" for runs whose output no locale changes) is
+// one. On Windows every run takes the user's locale, whichever it names.
+bool runsIn(const std::string& locale) {
+#ifdef _WIN32
+    if (locale == "C") return true;
+    std::string wanted = locale.substr(0, locale.find('.'));
+    std::replace(wanted.begin(), wanted.end(), '_', '-');
+    return userLocale() == wanted;
+#else
+    static_cast<void>(locale);
+    return true;
+#endif
+}
+
+std::string notRunIn(const std::string& locale) {
+#ifdef _WIN32
+    return "every run takes the user's locale, " + userLocale() + " here, not " + locale;
+#else
+    return "not run in " + locale;
+#endif
+}
+
+// Whether `name` can name a file here: on Windows only UTF-8 spells one.
+bool nameHere(const std::string& name) {
+#ifdef _WIN32
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr,
+                                 0) > 0;
+#else
+    static_cast<void>(name);
+    return true;
+#endif
+}
+
+// The file that the argument `name` names.
+fs::path fileNamed(const std::string& name) {
+#ifdef _WIN32
+    return fs::path(wide(name));
+#else
+    return fs::path(name);
+#endif
 }
 
 // Every file under `folder` with its bytes.
@@ -212,7 +383,22 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
 TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) {
     fs::create_directory(folder.path() / "vuota");
     fs::create_directory(folder.path() / "x.dat");
-    ASSERT_EQ(::mkfifo((folder.path() / "pipe.dat").c_str(), 0600), 0);
+#ifdef _WIN32
+    const std::string inVuota = "vuota\\Registro.dat";
+    const std::string device = "NUL";
+    // Named pipes have their own namespace here; one instance for each case that names it.
+    const std::string pipe = "\\\\.\\pipe\\callog-cli-" + std::to_string(::GetCurrentProcessId());
+    HANDLE instances[2];
+    for (HANDLE& h : instances) {
+        h = ::CreateNamedPipeW(wide(pipe).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 2, 0, 0, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    }
+#else
+    const std::string inVuota = "vuota/Registro.dat";
+    const std::string device = "/dev/null";
+    const std::string pipe = "pipe.dat";
+    ASSERT_EQ(::mkfifo((folder.path() / pipe).c_str(), 0600), 0);
+#endif
     const auto before = snapshot(folder.path());
     const struct {
         std::vector<std::string> args;
@@ -220,13 +406,13 @@ TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) 
     } cases[] = {
         {{"--csv", "manca.dat"}, "registro-viewer: il registro non esiste: manca.dat\n"},
         {{"manca.dat"}, "registro-viewer: il registro non esiste: manca.dat\n"},
-        {{"--csv", "vuota"}, "registro-viewer: il registro non esiste: vuota/Registro.dat\n"},
-        {{"vuota"}, "registro-viewer: il registro non esiste: vuota/Registro.dat\n"},
-        {{"--csv", "/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
-        {{"/dev/null"}, "registro-viewer: il registro non è un file regolare: /dev/null\n"},
-        // A named pipe is never opened: nothing waits on it.
-        {{"--csv", "pipe.dat"}, "registro-viewer: il registro non è un file regolare: pipe.dat\n"},
-        {{"pipe.dat"}, "registro-viewer: il registro non è un file regolare: pipe.dat\n"},
+        {{"--csv", "vuota"}, "registro-viewer: il registro non esiste: " + inVuota + "\n"},
+        {{"vuota"}, "registro-viewer: il registro non esiste: " + inVuota + "\n"},
+        {{"--csv", device}, "registro-viewer: il registro non è un file regolare: " + device + "\n"},
+        {{device}, "registro-viewer: il registro non è un file regolare: " + device + "\n"},
+        // A named pipe is never read: nothing waits on it.
+        {{"--csv", pipe}, "registro-viewer: il registro non è un file regolare: " + pipe + "\n"},
+        {{pipe}, "registro-viewer: il registro non è un file regolare: " + pipe + "\n"},
         // Without LOG a report reads the fixed path, and never creates it.
         {{"--csv"}, "registro-viewer: il registro non esiste: c:Registro.dat\n"},
     };
@@ -237,9 +423,15 @@ TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) 
         EXPECT_EQ(run.err, c.line);
     }
     EXPECT_EQ(snapshot(folder.path()), before);
+#ifdef _WIN32
+    for (HANDLE h : instances) ::CloseHandle(h);
+#endif
 }
 
 TEST_F(CommandLine, AFolderThatCannotBeReadIsSaidSoNotMissing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives a folder no permission of being searched";
+#else
     fs::create_directory(folder.path() / "chiusa");
     writeLog(folder.path() / "chiusa" / "Registro.dat");
     fs::permissions(folder.path() / "chiusa", fs::perms::none);
@@ -254,9 +446,11 @@ TEST_F(CommandLine, AFolderThatCannotBeReadIsSaidSoNotMissing) {
     }
     fs::permissions(folder.path() / "chiusa", fs::perms::owner_all);
     if (!enforced) GTEST_SKIP() << "file permissions do not bind this user";
+#endif
 }
 
 TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
     writeLog(folder.log());
     const std::string mario = "2000-03-01 10:30:00;10:30:00;125,5;1,5;1,5;Mario Rossi\r\n";
     const std::string nicolo = "1990-06-01 08:00:00;;60;2,25;2.25;\"Nicol\xC3\xB2; \"\"N\"\"\"\r\n";
@@ -312,12 +506,18 @@ TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessNamed) {
          {"--csv", "--separator=tab"},
          "2000-03-01 10:30:00\t10:30:00\t125,5\t1,5\t1,5\tMario Rossi\r\n"},
     };
+    std::set<std::string> notRun;
     for (const auto& c : cases) {
+        if (!runsIn(c.locale)) {
+            notRun.insert(c.locale);
+            continue;
+        }
         const Outcome run = runProgram(folder.path(), c.args, c.locale);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::size_t start = run.out.find("\r\n") + 2;
         EXPECT_EQ(run.out.substr(start, run.out.find("\r\n", start) + 2 - start), c.firstLine) << c.locale;
     }
+    if (!notRun.empty()) GTEST_SKIP() << notRunIn(*notRun.begin()) << "; the cases of other locales ran";
 }
 
 TEST_F(CommandLine, AFolderGivesItsRegistroDatIgnoringCase) {
@@ -326,10 +526,30 @@ TEST_F(CommandLine, AFolderGivesItsRegistroDatIgnoringCase) {
     const Outcome run = runProgram(folder.path(), {"--csv", "logs"}, "it_IT.UTF-8");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(lineCount(run.out), 4u);
-    EXPECT_FALSE(fs::exists(folder.path() / "logs" / "Registro.dat"));
+    EXPECT_EQ(snapshot(folder.path() / "logs").size(), 1u);  // no Registro.dat made beside it
+}
+
+// The lines of a CSV end in CR LF on every system, however the program's
+// standard output is opened; a name no ANSI code page can spell reaches it.
+// The lines of a CSV end in CR LF on every system, however the program's
+// standard output is opened; a name no ANSI code page can spell reaches it.
+TEST_F(CommandLine, ALogOfAnyNameGivesItsLinesUnchanged) {
+    for (const fs::path file : {u"Registro.dat", u"Registro \u0142\u4e2d.dat"}) {
+        const std::u8string text = file.u8string();
+        const std::string name(text.begin(), text.end());
+        SCOPED_TRACE(name);
+        writeLog(folder.path() / file);
+        const Outcome run = runProgram(folder.path(), {"--csv", name});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lineCount(run.out), 4u);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\r')), 4u);
+        EXPECT_EQ(run.out.find("\r\r"), std::string::npos);
+        EXPECT_NE(run.out.find("Mario Rossi\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(CommandLine, ADamagedLogIsWrittenWholeLeftUnchangedAndGivesStatusThree) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
     LogBuilder()
         .add(entry(oleDate(2000, 3, 1), 10, u"1", u"primo"))
         .add(entry(oleDate(2000, 3, 2), 20, u"1,2,3", u"rifiutato"))
@@ -355,6 +575,7 @@ TEST_F(CommandLine, ADamagedLogIsWrittenWholeLeftUnchangedAndGivesStatusThree) {
 // Texts from the log and names of files reach a terminal with their control
 // characters escaped; the CSV keeps the log's bytes.
 TEST_F(CommandLine, ControlCharactersOnStandardErrorAreEscaped) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
     LogBuilder().add(entry(oleDate(2000, 3, 1), 10, u",5\x1b[2J\a", u"\x1b[1mMario")).write(folder.log());
     const Outcome damaged = runProgram(folder.path(), {"--csv", "Registro.dat"}, "it_IT.UTF-8");
     EXPECT_EQ(damaged.status, 3);
@@ -376,7 +597,9 @@ TEST_F(CommandLine, ControlCharactersOnStandardErrorAreEscaped) {
 // The log is the bytes given, whether or not they are UTF-8 and whatever the
 // locale; a name that is no UTF-8 is shown with its bytes escaped.
 TEST_F(CommandLine, ALogNameIsTakenByItsBytes) {
-    for (const char* name : {"chiamate\xFF.dat", "Nicol\xC3\xB2.dat", "-reverse"}) writeLog(folder.path() / name);
+    for (const char* name : {"chiamate\xFF.dat", "Nicol\xC3\xB2.dat", "-reverse"}) {
+        if (nameHere(name)) writeLog(folder.path() / fileNamed(name));
+    }
     const struct {
         std::string locale;
         std::vector<std::string> args;
@@ -392,7 +615,12 @@ TEST_F(CommandLine, ALogNameIsTakenByItsBytes) {
         {"it_IT.UTF-8", {"chiamate\xFE.dat"}, 2, "registro-viewer: il registro non esiste: chiamate\\xfe.dat\n"},
         {"C", {"--csv", "Nicol\xC3\xB2"}, 2, "registro-viewer: il registro non esiste: Nicol\xC3\xB2\n"},
     };
+    bool allRan = true;
     for (const auto& c : cases) {
+        if (!nameHere(c.args.back()) || !runsIn(c.locale)) {
+            allRan = false;
+            continue;
+        }
         const Outcome run = runProgram(folder.path(), c.args, c.locale);
         EXPECT_EQ(run.status, c.status) << c.args.back() << " in " << c.locale;
         EXPECT_EQ(run.err, c.err) << c.args.back() << " in " << c.locale;
@@ -400,6 +628,8 @@ TEST_F(CommandLine, ALogNameIsTakenByItsBytes) {
             EXPECT_EQ(lineCount(run.out), 4u) << c.args.back() << " in " << c.locale;
         }
     }
+    if (!allRan)
+        GTEST_SKIP() << "a name that is no UTF-8 names no file on Windows, where names are text; the others ran";
 }
 
 TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {

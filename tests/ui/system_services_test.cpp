@@ -161,7 +161,6 @@ TEST_F(SystemServicesTest, ANamedPipeInPlaceOfTheLogBetweenTwoPeriodChanges) {
 // The real end: the message, then the end of the program inside the start
 // window's load, before any window. A start that waits on the pipe is ended by
 // the alarm instead, and fails.
-#ifndef _WIN32
 class EndingServices final : public RecordingServices {
 public:
     void messageBox(std::u16string_view text, std::u16string_view) override {
@@ -170,13 +169,21 @@ public:
     void endProgram() override { std::exit(3); }
 };
 
+// The alarm that ends a start waiting on the pipe.
+void endAWaitingStart() {
+#ifndef _WIN32
+    ::alarm(20);
+#endif
+}
+
 TEST(SystemServicesDeathTest, ANamedPipeAtStartEndsTheProgramWithTheMessage) {
+    if (!callog::testing::pipesAtPaths) GTEST_SKIP() << "no named pipes at file paths here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder dir;
     callog::testing::makePipe(dir.log());
     EXPECT_EXIT(
         {
-            ::alarm(20);
+            endAWaitingStart();
             EndingServices services;
             Program program;
             program.start();
@@ -187,7 +194,6 @@ TEST(SystemServicesDeathTest, ANamedPipeAtStartEndsTheProgramWithTheMessage) {
         "^(QStandardPaths:[^\n]*\n)?message: Copiare il file Registro.dat, nella radice del disco C:\n$");
     EXPECT_TRUE(std::filesystem::is_fifo(dir.log()));
 }
-#endif
 
 }  // namespace
 }  // namespace callog::ui::testing
