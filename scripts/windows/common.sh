@@ -50,20 +50,22 @@ win_start_wine() {
   win_locales
   wineserver -p
   trap win_stop_wine EXIT
-  wineboot >/dev/null 2>&1 || true
+  LC_ALL=$win_locale wineboot >/dev/null 2>&1 || true
 }
 
-# Programs run as an Italian user's. Wine takes the user's locale from LC_ALL, keeps its settings
-# in the prefix's registry (one locale for all programs running at once) and the character set
-# of file names from that locale as the host knows it: the Italian one is made here, outside the
-# system's own locales, so that any file can be named.
+# Wine takes the user's locale of a program from LC_ALL, keeps its settings in the prefix's
+# registry (so programs running at once share one: the tests all run in Italian, see
+# cmake/CallogTest.cmake) and the character set of file names from that locale as the host
+# knows it. The Italian one is made here, outside the system's own locales, so that a program
+# run in it can name any file.
+win_locale=it_IT.UTF-8
 win_locales() {
   local locales=$win_cache/locale
-  if [ ! -f "$locales/it_IT.UTF-8/LC_CTYPE" ]; then
+  if [ ! -f "$locales/$win_locale/LC_CTYPE" ]; then
     mkdir -p "$locales"
-    localedef -i it_IT -f UTF-8 "$locales/it_IT.UTF-8" || [ -f "$locales/it_IT.UTF-8/LC_CTYPE" ]
+    localedef -i "${win_locale%%.*}" -f UTF-8 "$locales/$win_locale" || [ -f "$locales/$win_locale/LC_CTYPE" ]
   fi
-  export LOCPATH=$locales LC_ALL=it_IT.UTF-8
+  export LOCPATH=$locales
 }
 
 win_stop_wine() {

@@ -47,7 +47,7 @@ settle() {
 }
 
 # An Italian user: dates, times and numbers as Windows shows them in Italy.
-LC_ALL=it_IT.UTF-8 wine explorer "/desktop=registro,$size" registro-viewer.exe &
+LC_ALL=$win_locale wine explorer "/desktop=registro,$size" registro-viewer.exe &
 viewer=$!
 settle
 sleep 2

@@ -4,6 +4,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
 
+# Wine makes a console only with a display, and some tests write to one: a virtual X server.
+# The windows of the tests stay on the offscreen platform.
+if [ -z "${WINDOWS_TESTS_UNDER_XVFB:-}" ]; then
+  exec env WINDOWS_TESTS_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
 win_prepare
 win_build
 win_start_wine

@@ -18,6 +18,7 @@
 #include "platform/logpath.h"
 #include "platform/qtservices.h"
 #include "platform/services.h"
+#include "platform/streamtext.h"
 #include "report/csv.h"
 #include "report/entries.h"
 #include "report/period.h"
@@ -102,9 +103,7 @@ std::optional<report::Period> periodNamed(const QString& name) {
 // False when the text could not be written whole.
 bool writeOut(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
-                         static_cast<std::size_t>(bytes.size());
-    return std::fflush(stream) == 0 && written;
+    return platform::writeText(stream, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // One line on standard error; what it quotes (a file's name, a cost text from
@@ -168,11 +167,12 @@ int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& 
     } else {
         const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
         bool writeOk = true;
+        platform::StreamText out(stdout);
         const report::PeriodReport written = report::writePeriodCsv(line.period, options, [&](std::string_view bytes) {
-            writeOk = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+            writeOk = out.write(bytes);
             return writeOk;
         });
-        if (std::fflush(stdout) != 0) writeOk = false;
+        if (!out.flush()) writeOk = false;
         if (!written.opened) {
             result = status::usage;
         } else if (!written.written || !writeOk) {

@@ -26,8 +26,9 @@ void prepareStandardStreams() {
     const bool out = hasHandle(STD_OUTPUT_HANDLE);
     const bool err = hasHandle(STD_ERROR_HANDLE);
     if ((!out || !err) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!out) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
-        if (!err) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+        // Read as well as write: only then does the system tell that the stream is a console.
+        if (!out) static_cast<void>(std::freopen("CONOUT$", "w+", stdout));
+        if (!err) static_cast<void>(std::freopen("CONOUT$", "w+", stderr));
     }
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/streamtext.h"
 
 namespace callog::platform {
 
@@ -39,8 +40,7 @@ void ConsoleServices::messageBox(std::u16string_view text, std::u16string_view t
     const QString line = QString::fromStdU16String(std::u16string(title)) + QStringLiteral(": ") +
                          QString::fromStdU16String(std::u16string(text));
     const QByteArray bytes = terminalText(line).toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    writeText(stderr, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 CivilDate ConsoleServices::today() { return systemToday(); }

@@ -1,0 +1,35 @@
+#pragma once
+// Text for a standard stream, given as UTF-8: written as those bytes, except
+// to a Windows console, which shows the characters they spell whatever its
+// code page.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace callog::platform {
+
+class StreamText {
+public:
+    explicit StreamText(std::FILE* stream);
+    ~StreamText();
+    StreamText(const StreamText&) = delete;
+    StreamText& operator=(const StreamText&) = delete;
+
+    // Writes `utf8`, which may end inside a character that the next write
+    // completes; false when the stream refused it.
+    bool write(std::string_view utf8);
+
+    // Writes whatever is held back and flushes the stream; false on a failure.
+    bool flush();
+
+private:
+    std::FILE* stream_;
+    void* console_ = nullptr;  // the console behind the stream, if it is one
+    std::string pending_;      // the start of a character, held back for a console
+};
+
+// Writes a whole text and flushes the stream.
+bool writeText(std::FILE* stream, std::string_view utf8);
+
+}  // namespace callog::platform
