@@ -375,13 +375,19 @@ TEST(ContacollegamentiFile, ReadsTheLogAfreshEachTime) {
 }
 
 TEST(ContacollegamentiFile, AnUnopenableLogShowsTheMessageOnceAndEndsTheProgram) {
-    CALLOG_SKIP_IF_THE_CURRENT_FOLDER_CANNOT_BE_REMOVED();
     TempFolder dir;
     RecordingServices services;
+#ifdef _WIN32
+    // Windows keeps the current folder of a running program: the log is held
+    // by another program instead, which shares it with no one.
+    fixture::writeBytes(dir.log(), headerBytes(3));
+    const callog::testing::HeldWithoutSharing held(dir.log());
+#else
     const fs::path gone = dir.path() / "gone";
     fs::create_directory(gone);
     fs::current_path(gone);
     fs::remove(gone);  // the log's folder no longer exists
+#endif
     EXPECT_EQ(contacollegamenti(path), 0);
     EXPECT_EQ(services.messages,
               (std::vector<Message>{{u"Copiare il file Registro.dat, nella radice del disco C:", u"Attenzione!"}}));

@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -190,6 +191,19 @@ namespace {
 bool releasePipeReaders(const std::filesystem::path&) { return false; }
 
 }  // namespace
+#endif
+
+#ifdef _WIN32
+HeldWithoutSharing::HeldWithoutSharing(const std::filesystem::path& file)
+    : handle_(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        throw std::filesystem::filesystem_error(
+            "cannot hold", file, std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    }
+}
+
+HeldWithoutSharing::~HeldWithoutSharing() { ::CloseHandle(handle_); }
 #endif
 
 PipeWaitGuard::PipeWaitGuard(std::filesystem::path pipe, std::chrono::seconds patience)

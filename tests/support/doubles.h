@@ -180,6 +180,21 @@ inline constexpr bool pipesAtPaths = true;
 // Makes a named pipe at `path`.
 void makePipe(const std::filesystem::path& path);
 
+#ifdef _WIN32
+// Holds a file open for its lifetime as a program that shares it with no one
+// does: no other open of it succeeds meanwhile.
+class HeldWithoutSharing {
+public:
+    explicit HeldWithoutSharing(const std::filesystem::path& file);
+    ~HeldWithoutSharing();
+    HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+    HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+
+private:
+    void* handle_;
+};
+#endif
+
 // Keeps a test whose code opens the named pipe at `pipe` from waiting forever
 // for a writer: each time the test has gone on for `patience` without ending,
 // the guard opens the pipe for writing, which lets a waiting open return, and

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -373,10 +374,11 @@ TEST(Leggicollegamenti, TableAndCountsAreCompleteBeforeTheViewerIsShown) {
     EXPECT_EQ(viewer.firstCellAtShow, Value{Date{e.data}});
 }
 
-// Ways of making the log impossible to open.
+// Ways of making the log impossible to open, each keeping what it needs for
+// that while the test runs.
 struct OpenFailureCase {
     const char* name;
-    std::function<void(const TempFolder&)> breakLog;
+    std::function<std::shared_ptr<void>(const TempFolder&)> breakLog;
 };
 
 void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -400,7 +402,7 @@ TEST_P(LoaderOpenFailure, ShowsTheMessageOnceAndKeepsThePreviousLoad) {
     const auto visible = s.viewer.visible;
     auto calls = s.viewer.calls;
 
-    GetParam().breakLog(s.dir);
+    const std::shared_ptr<void> kept = GetParam().breakLog(s.dir);
     codiceerrore = 77;
     mesiindietro = 0;
     leggicollegamenti(3);
@@ -419,14 +421,29 @@ TEST_P(LoaderOpenFailure, ShowsTheMessageOnceAndKeepsThePreviousLoad) {
     EXPECT_EQ(platform::openFileCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, LoaderOpenFailure,
-                         ::testing::Values(OpenFailureCase{"LogIsAFolder",
-                                                           [](const TempFolder& dir) {
-                                                               fs::remove(dir.log());
-                                                               fs::create_directory(dir.log());
-                                                           }},
-                                           OpenFailureCase{"CurrentFolderIsGone",
-                                                           [](const TempFolder& dir) { fs::remove_all(dir.path()); }}),
+std::vector<OpenFailureCase> openFailureCases() {
+    std::vector<OpenFailureCase> cases{
+        {"LogIsAFolder",
+         [](const TempFolder& dir) {
+             fs::remove(dir.log());
+             fs::create_directory(dir.log());
+             return std::shared_ptr<void>();
+         }},
+        {"CurrentFolderIsGone",
+         [](const TempFolder& dir) {
+             fs::remove_all(dir.path());
+             return std::shared_ptr<void>();
+         }},
+    };
+#ifdef _WIN32
+    cases.push_back({"HeldWithoutSharing", [](const TempFolder& dir) {
+                         return std::shared_ptr<void>(std::make_shared<callog::testing::HeldWithoutSharing>(dir.log()));
+                     }});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LoaderOpenFailure, ::testing::ValuesIn(openFailureCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Leggicollegamenti, OpenFailureBeforeAnyLoadLeavesTheTableUnallocated) {
