@@ -13,4 +13,7 @@ fi
 win_prepare
 win_build
 win_start_wine
-ctest --test-dir "$win_build" --output-on-failure -j "$win_jobs" --timeout 300
+# Every Wine program in the user's locale of the tests, those that ctest starts without the
+# test discovery's variables too: one of another locale would change the prefix's settings
+# under the others.
+env LC_ALL="$win_locale" ctest --test-dir "$win_build" --output-on-failure -j "$win_jobs" --timeout 300

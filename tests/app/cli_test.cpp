@@ -53,6 +53,14 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A standard output that takes no byte: /dev/full, or on Windows, which has
+// none, a pipe whose reading end is closed.
+#ifdef _WIN32
+const fs::path unwritableOutput = "<a pipe that no one reads>";
+#else
+const fs::path unwritableOutput = "/dev/full";
+#endif
+
 // Variables the program is run without: no display, no Qt platform, and but
 // on Windows, where the locale is the user's whatever they say, no locale
 // but the one named.
@@ -139,7 +147,14 @@ int execute(const fs::path& folder, const std::vector<std::string>& arguments, c
     for (const auto& v : variables) environment += v + L'\0';
     environment += L'\0';
 
-    const HANDLE out = streamFile(outPath, outExists);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (outExists && outPath == unwritableOutput) {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE reading = INVALID_HANDLE_VALUE;
+        if (::CreatePipe(&reading, &out, &inherited, 0)) ::CloseHandle(reading);
+    } else {
+        out = streamFile(outPath, outExists);
+    }
     const HANDLE err = streamFile(errPath);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -327,10 +342,12 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-// Standard output that cannot be written (a full disk): status 1 and one line
-// on standard error, for each thing the program writes there.
+// Standard output that cannot be written (a full disk, a pipe no one reads):
+// status 1 and one line on standard error, for each thing the program writes there.
 TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenGivesStatusOne) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+#ifndef _WIN32
+    if (!fs::exists(unwritableOutput)) GTEST_SKIP() << "no /dev/full here";
+#endif
     writeLog(folder.log());
     const struct {
         std::vector<std::string> args;
@@ -341,7 +358,7 @@ TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenGivesStatusOne) {
         {{"--csv"}, "registro-viewer: impossibile scrivere il CSV sullo standard output\n"},
     };
     for (const auto& c : cases) {
-        const Outcome run = runProgram(folder.path(), c.args, "C", fs::path("/dev/full"));
+        const Outcome run = runProgram(folder.path(), c.args, "C", unwritableOutput);
         EXPECT_EQ(run.status, 1) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
     }

@@ -44,7 +44,9 @@ TEST(ViewerTitle, ANameHoldingTheModifiedMarkIsShownAsItIs) {
     testing::TempFolder folder;
     for (const char* name : {"a[*]b.dat", "[*]", "[*][*]", "[*]x[*][*][*]", "[*.dat"}) {
         const std::filesystem::path file = folder.path() / name;
+#ifndef _WIN32  // Windows allows no '*' in a file's name: the title is made of the name alone there
         fixture::LogBuilder().write(file);
+#endif
         platform::useLogFile(file);
         ui::frmcool viewer;
         EXPECT_EQ(shownTitle(viewer).toStdString(), name);

@@ -1,7 +1,10 @@
 #!/bin/sh
 # make-demo-log's command line: the usage on --help, status 2 for an unknown
 # option or a missing path, and a file written only when asked for.
+#
+#   make_demo_log_test.sh TOOL [EMULATOR]   (EMULATOR runs a cross-built TOOL: wine)
 tool=$1
+emulator=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -13,9 +16,9 @@ check() {
     status=$1 where=$2 text=$3 files=$4
     shift 5
     rm -rf ./* ./.[!.]* 2>/dev/null
-    "$tool" "$@" >"$dir.out" 2>"$dir.err"
+    $emulator "$tool" "$@" >"$dir.out" 2>"$dir.err"
     got=$?
-    first=$(head -n 1 "$dir.$where")
+    first=$(head -n 1 "$dir.$where" | tr -d '\r')
     left=$(ls -A | tr '\n' ' ')
     if [ "$got" != "$status" ] || [ "$first" != "$text" ] || [ "$left" != "$files" ]; then
         echo "FAIL: $*: status $got, $where \"$first\", files \"$left\"" >&2
