@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the program for Windows and writes
 # dist/registro-viewer-<version>-windows-x86_64.zip: the program, the Qt and mingw runtime
-# libraries, the platform and style plugins, stripped, and the licence.
+# libraries, the platform and style plugins, stripped, the licence and the licences of the
+# libraries it carries.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
@@ -48,6 +49,18 @@ if [ -f "$root/LICENSE" ]; then
 else
   echo "windows: no LICENSE in the tree; the archive goes without it" >&2
 fi
+# The licences of what the folder carries besides the program: Qt (LGPL 3, which builds on the GPL 3)
+# with the libraries it bundles, the GCC runtime (GPL 3 with its runtime exception) and winpthreads,
+# as Debian's copyright files of the sources they were built from state them.
+licences=$stage/licences
+mkdir -p "$licences"
+for pair in LGPL-3:Qt-LGPL-3.txt GPL-3:GPL-3.txt; do
+  cp "/usr/share/common-licenses/${pair%%:*}" "$licences/${pair#*:}"
+done
+for pair in libqt6core6:Qt-copyright.txt gcc-mingw-w64-base:GCC-runtime-copyright.txt \
+  mingw-w64-common:mingw-w64-winpthreads-copyright.txt; do
+  cp "/usr/share/doc/${pair%%:*}/copyright" "$licences/${pair#*:}"
+done
 (cd "$root/dist" && zip -q -r -X "$name.zip" "$name")
 rm -rf "$stage"
 echo "windows: wrote dist/$name.zip ($(du -h "$root/dist/$name.zip" | cut -f1))"
