@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "logfile/format.h"
 #include "platform/services.h"
@@ -30,5 +31,10 @@ std::optional<double> plainCost(std::span<const std::byte> text);
 // plainCost of a cost field without the spaces around its text: what
 // convertinumero gives for the whole field, when its text is plain.
 std::optional<double> plainCostField(std::span<const std::byte, costoLength> field);
+
+// The value convertinumero gives for `text`, worked out the same way, or
+// nothing where it would show its message. Shows nothing and leaves
+// `codiceerrore` as it was.
+std::optional<double> convertQuietly(std::u16string_view text, const platform::NumberFormat& format);
 
 }  // namespace callog::detail

@@ -88,6 +88,29 @@ double convertinumero(std::u16string& text, std::optional<platform::NumberFormat
     return *value;
 }
 
+std::optional<double> convertQuietly(std::u16string_view text, const platform::NumberFormat& format) {
+    const auto first = text.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(u' ') - first + 1);
+
+    // The forms convertinumero tries, in its order; `codiceerrore` is left as it was.
+    const int saved = codiceerrore;
+    std::optional<double> value;
+    bool split = false;
+    for (const char16_t separator : {u'.', u','}) {
+        const auto at = text.find(separator);
+        if (at == std::u16string_view::npos) continue;
+        split = true;
+        const std::u16string_view fraction = text.substr(at + 1);
+        if (fraction.find(separator) == std::u16string_view::npos)
+            value = splitValue(text.substr(0, at), fraction, format);
+        break;
+    }
+    if (!split) value = platform::parseNumber(text, format);
+    codiceerrore = saved;
+    return value;
+}
+
 }  // namespace detail
 
 double convertinumero(std::u16string& text) {

@@ -4,6 +4,7 @@
 
 #include "platform/numbers.h"
 #include "platform/services.h"
+#include "totals/duration.h"
 #include "totals/entries.h"
 #include "totals/totals.h"
 
@@ -83,6 +84,16 @@ std::u16string formatDuration(std::int64_t total, char16_t decimal) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::optional<std::int64_t> durationUnits(double seconds) { return toUnits(seconds); }
+
+bool addDurationUnits(std::int64_t& total, std::int64_t units) { return addWithoutOverflow(total, units); }
+
+std::u16string durationText(std::int64_t total, char16_t decimal) { return formatDuration(total, decimal); }
+
+}  // namespace detail
 
 std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
     codiceerrore = 0;

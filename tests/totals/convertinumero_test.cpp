@@ -116,6 +116,33 @@ const ConversionCase conversionCases[] = {
     {"CodeZeroCharacters", std::u16string(50, u'\0'), 0, 0, true, true, std::u16string(50, u'\0')},
 };
 
+// The silent conversion of the summary gives convertinumero's value where it
+// converts, nothing where it shows its message, and leaves the error state
+// and the messages alone.
+TEST_P(ConversionCases, QuietConversionAgreesWithConvertinumero) {
+    const ConversionCase& c = GetParam();
+    for (const auto& [format, expected] :
+         {std::pair{platform::italianFormat, c.italian}, std::pair{platform::englishFormat, c.english}}) {
+        SCOPED_TRACE(format == platform::italianFormat ? "Italian" : "English");
+        services.format = format;
+        std::u16string text = c.input;
+        const double loud = convertinumero(text);
+        services.messages.clear();
+        codiceerrore = errors::ioError;
+
+        const std::optional<double> value = detail::convertQuietly(c.input, format);
+
+        EXPECT_EQ(value.has_value(), !c.rejected);
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, expected);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(loud));
+        }
+        EXPECT_EQ(codiceerrore, errors::ioError);
+        EXPECT_TRUE(services.messages.empty());
+    }
+    codiceerrore = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(Totals, ConversionCases, ::testing::ValuesIn(conversionCases), CaseName{});
 
 std::span<const std::byte> asBytes(const std::string& text) {

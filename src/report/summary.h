@@ -1,0 +1,84 @@
+#pragma once
+// The summary of a period: the entries grouped by billing month or by user,
+// with their count, duration, cost and the costs that could not be read.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace callog::report {
+
+// One entry as the summary reads it.
+struct SummaryEntry {
+    double data = 0;
+    double durata = 0;
+    std::u16string costo;   // as stored, padding included
+    std::u16string utente;  // as stored, padding included
+};
+
+// The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order.
+std::vector<SummaryEntry> shownEntries();
+
+// The entries a load of period `mode` would put into the table, read from the
+// log at `path` as the loader reads it (the slots after the header up to one
+// past its count, zero dates dropped, the period rule, an entry without a
+// calendar date kept), without a message and without touching the table or the
+// viewer. Nothing when the log is missing or cannot be opened; a missing log
+// is not created.
+std::optional<std::vector<SummaryEntry>> periodEntries(std::u16string_view path, std::int16_t mode);
+
+enum class Grouping { month, user };
+
+// The billing day a month starts on: 1 to 28.
+inline constexpr int firstBillingDay = 1;
+inline constexpr int lastBillingDay = 28;
+
+struct SummaryRow {
+    enum class Kind { month, undated, user, total };
+    Kind kind = Kind::total;
+    // Month rows: the first and the last day of the billing month.
+    platform::CivilDate first, last;
+    // User rows: the user without the padding around it, case kept.
+    std::u16string user;
+
+    std::int64_t count = 0;
+    // Ten-thousandths of a second, summed as the duration total sums them.
+    std::int64_t durationUnits = 0;
+    // The costs that could be read, summed in the order of the entries.
+    double cost = 0;
+    // Entries whose cost could not be read (counted 0 in `cost`).
+    std::int64_t unreadCosts = 0;
+
+    // The cost per connection whose cost was read; nothing when none was.
+    std::optional<double> averageCost() const;
+};
+
+struct Summary {
+    // Months in time order, then the entries without a calendar date; or the
+    // users in the order of their texts.
+    std::vector<SummaryRow> rows;
+    // Every entry summarised.
+    SummaryRow total;
+};
+
+// The billing month that holds `date` when months start on `billingDay`
+// (1..28): from that day to the day before it in the next month.
+platform::CivilDate billingMonthStart(platform::CivilDate date, int billingDay);
+platform::CivilDate billingMonthEnd(platform::CivilDate start);
+
+// A user's text without the spaces and NUL characters around it.
+std::u16string trimmedUser(std::u16string_view utente);
+
+// Summarises `entries`. Costs are converted as the cost total converts them,
+// in `format`, but silently: a cost that does not convert adds 0 and counts
+// in unreadCosts, as does one that would take a sum beyond the range of a
+// double. A billing day outside 1..28 is taken as the nearest one.
+Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
+                  platform::NumberFormat format);
+
+}  // namespace callog::report
