@@ -30,6 +30,8 @@ packages=(
   tzdata
   # Qt's own texts in Italian, for the export's save dialog.
   qt6-translations-l10n
+  # The summary's PDF, checked by its text in the tests; the picture of its first page.
+  poppler-utils
 )
 
 missing=()

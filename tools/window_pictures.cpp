@@ -1,4 +1,5 @@
-// Draws the start window and the viewer on a demo log into PNG files, on
+// Draws the start window, the viewer and the summary on a demo log into PNG
+// files (the summary's PDF too, its first page), on
 // whatever Qt platform runs it (the offscreen one for the README's pictures).
 //
 //   window-pictures OUTPUT_FOLDER
@@ -10,9 +11,13 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QSettings>
+#include <QSpinBox>
 
 #include "demolog.h"
 #include "platform/qtservices.h"
@@ -21,6 +26,7 @@
 #include "ui/frmcool.h"
 #include "ui/program.h"
 #include "ui/vieweractions.h"
+#include "ui/summarywindow.h"
 #include "ui/viewerhost.h"
 
 namespace {
@@ -84,6 +90,29 @@ int main(int argc, char** argv) {
     viewer->grab().save(QString::fromStdString((out / "viewer-window.png").string()));
     contextMenuPicture(*viewer, *program.viewer().actions())
         .save(QString::fromStdString((out / "context-menu.png").string()));
+
+    // The summary on the last 14 months, with billing months from the 15th;
+    // its settings kept in the scratch folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch.string()));
+    viewer->txtmesi->setText(QStringLiteral("14"));
+    auto* summary = callog::ui::SummaryWindow::showFor(viewer);
+    if (summary == nullptr) return 1;
+    summary->billingDayBox->setValue(15);
+    summary->resize(760, 620);
+    QApplication::processEvents();
+    summary->grab().save(QString::fromStdString((out / "summary-window.png").string()));
+    // The first page of its PDF, drawn by pdftoppm (poppler-utils).
+    const std::filesystem::path pdf = scratch / "Riepilogo.pdf";
+    if (const auto failed = summary->exportPdf(QString::fromStdString(pdf.string()))) {
+        std::fprintf(stderr, "window-pictures: %s\n", failed->toLocal8Bit().constData());
+        return 1;
+    }
+    const QString page = QString::fromStdString((out / "summary-pdf").string());
+    if (QProcess::execute(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+             QStringLiteral("-f"), QStringLiteral("1"), QString::fromStdString(pdf.string()), page}) != 0)
+        return 1;
     std::printf("window-pictures: written to %s\n", out.string().c_str());
     return 0;
 }

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <system_error>
 #include <limits>
 #include <map>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "logfile/logfile.h"
@@ -67,8 +67,8 @@ std::vector<SummaryEntry> shownEntries() {
     const int rows = std::min<int>(numrighe, tabella.rowCount());
     entries.reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int r = 0; r < rows; ++r) {
-        entries.push_back({dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), textOf(tabella.at(3, r)),
-                           textOf(tabella.at(4, r))});
+        entries.push_back(
+            {dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), textOf(tabella.at(3, r)), textOf(tabella.at(4, r))});
     }
     return entries;
 }

@@ -203,6 +203,7 @@ void frmcool::aggiornabarra() {
     if (closed_) return;  // the recovery closed the viewer
     text += platform::formatGeneral(costo, platform::services().numberFormat());
     txtbarra->setText(qstr(text));
+    emit periodShown();
 }
 
 void frmcool::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,8 @@ public:
 
 signals:
     void closed();
+    // The status line was written for the period just loaded.
+    void periodShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

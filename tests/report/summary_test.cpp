@@ -90,8 +90,8 @@ TEST(BillingMonth, RunsFromTheBillingDayToTheDayBeforeItNextMonth) {
         {{2024, 3, 28}, 31, {2024, 3, 28}, {2024, 4, 27}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.date.year << '-' << c.date.month << '-' << c.date.day << " day "
-                                          << c.billingDay);
+        SCOPED_TRACE(::testing::Message()
+                     << c.date.year << '-' << c.date.month << '-' << c.date.day << " day " << c.billingDay);
         const CivilDate first = billingMonthStart(c.date, c.billingDay);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(billingMonthEnd(first), c.last);
@@ -172,7 +172,7 @@ TEST_F(SummaryTest, EntriesWithoutACalendarDateHaveARowOfTheirOwnAfterTheMonths)
 
 TEST_F(SummaryTest, UsersAreTrimmedOfTheirPaddingAndKeepTheirCase) {
     fixture::LogBuilder log;
-    log.add(entry(oleDate(2000, 1, 1), 1, u"1", u"Mario"))                                 // space padding
+    log.add(entry(oleDate(2000, 1, 1), 1, u"1", u"Mario"))                                // space padding
         .add(entry(oleDate(2000, 1, 2), 2, u"1", u"Mario" + std::u16string(251, u'\0')))  // NUL padding
         .add(entry(oleDate(2000, 1, 3), 4, u"1", u"  Mario"))
         .add(entry(oleDate(2000, 1, 4), 8, u"1", u"mario"))
@@ -203,10 +203,12 @@ TEST_F(SummaryTest, CostsAreConvertedAsTheTotalDoesAndUnreadOnesCountedSilently)
         std::optional<double> value;  // nothing: not read
     };
     const std::vector<Cost> costs = {
-        {u"1.5", 1.5},   {u"2,25", 2.25},  {u"3", 3},       {u"  4  ", 4},     {u"3.", 3},
-        {u"3,", 3},      {u"1.05", 1.05},  {u"-1.5", -1.5}, {u"1e3", 1000},    {u".5", {}},
-        {u",5", {}},     {u"1.2.3", {}},   {u"1,2,3", {}},  {u"abc", {}},      {u"", {}},
-        {u"1,x", {}},    {u"1e400", {}},   {std::u16string(50, u'\0'), {}},
+        {u"1.5", 1.5},   {u"2,25", 2.25}, {u"3", 3},
+        {u"  4  ", 4},   {u"3.", 3},      {u"3,", 3},
+        {u"1.05", 1.05}, {u"-1.5", -1.5}, {u"1e3", 1000},
+        {u".5", {}},     {u",5", {}},     {u"1.2.3", {}},
+        {u"1,2,3", {}},  {u"abc", {}},    {u"", {}},
+        {u"1,x", {}},    {u"1e400", {}},  {std::u16string(50, u'\0'), {}},
     };
     fixture::LogBuilder log;
     double read = 0;

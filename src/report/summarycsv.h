@@ -1,0 +1,38 @@
+#pragma once
+// The texts of a summary's cells and the summary as CSV: RFC 4180 quoting,
+// CRLF line ends, UTF-8 with a byte-order mark.
+
+#include <span>
+#include <string>
+
+#include "platform/services.h"
+#include "report/summary.h"
+
+namespace callog::report {
+
+// The figures of a row as the summary shows them: the count in decimal, the
+// duration as the status line writes it (H:M:S), the costs in the general
+// form of a number (the average to four decimals at most), the unread costs.
+struct RowTexts {
+    std::u16string count, duration, cost, average, unread;
+};
+RowTexts rowTexts(const SummaryRow& row, platform::NumberFormat format);
+
+// The first column of a row in a file: a calendar month as "2024-03", a
+// billing month as "2024-03-15 – 2024-04-14", "senza data", the user, "Totale".
+std::u16string rowName(const SummaryRow& row);
+
+// The header of a summary's table.
+std::u16string groupHeader(Grouping grouping);
+inline constexpr std::u16string_view columnHeaders[] = {u"Collegamenti", u"Durata", u"Costo totale", u"Costo medio",
+                                                         u"Costi non letti"};
+
+// What spreadsheets of the locale expect between fields: ';' where the
+// decimal separator is a comma, ',' otherwise.
+char16_t summarySeparator(platform::NumberFormat format);
+
+// The header line, `rows` in their order and the total last.
+std::string summaryCsv(std::span<const SummaryRow> rows, const SummaryRow& total, Grouping grouping,
+                       platform::NumberFormat format, char16_t separator);
+
+}  // namespace callog::report

@@ -1,0 +1,71 @@
+#pragma once
+// The summary of the period the viewer shows: a table and a chart per billing
+// month and per user, the billing day, and the export as CSV or PDF.
+
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "report/summary.h"
+
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace callog::ui {
+
+class BarChart;
+class frmcool;
+
+class SummaryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SummaryWindow(QWidget* parent = nullptr);
+    ~SummaryWindow() override;
+
+    // Opens the one summary window on what `viewer` shows, or brings it
+    // forward. It follows the viewer's periods and closes with it.
+    static SummaryWindow* showFor(frmcool* viewer);
+    // The open summary window, if any.
+    static SummaryWindow* current();
+
+    // Summarises the entries the viewer shows now, for its period.
+    void refresh();
+
+    // "Tutti", "Ultimo mese" or "Ultimi N mesi", from the period last loaded.
+    static QString periodName();
+    // The log's file name, as the PDF names it.
+    QString logName() const;
+
+    // Writes the table of the shown tab as CSV, rows in the shown order, the
+    // total last; or both tables and charts as PDF (A4). Written all or
+    // nothing; never over the log. The reason when it failed.
+    std::optional<QString> exportCsv(const QString& path) const;
+    std::optional<QString> exportPdf(const QString& path) const;
+
+    const report::Summary& summary(report::Grouping grouping) const;
+
+    QSpinBox* billingDayBox = nullptr;
+    QPushButton* exportButton = nullptr;
+    QTabWidget* tabs = nullptr;
+    QTableView* monthTable = nullptr;
+    QTableView* userTable = nullptr;
+    BarChart* monthChart = nullptr;
+    BarChart* userChart = nullptr;
+
+private:
+    void fill(report::Grouping grouping);
+    void chooseAndExport();
+    std::optional<QString> refusedTarget(const QString& path) const;
+    QString rowLabel(const report::SummaryRow& row) const;
+    QString shortLabel(const report::SummaryRow& row) const;
+
+    QStandardItemModel* monthModel_ = nullptr;
+    QStandardItemModel* userModel_ = nullptr;
+    report::Summary byMonth_, byUser_;
+};
+
+}  // namespace callog::ui
