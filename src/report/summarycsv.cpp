@@ -102,8 +102,7 @@ std::string summaryCsv(std::span<const SummaryRow> rows, const SummaryRow& total
                        platform::NumberFormat format, char16_t separator) {
     std::string out = "\xEF\xBB\xBF";
     const std::u16string group = groupHeader(grouping);
-    appendLine(out,
-               {group, columnHeaders[0], columnHeaders[1], columnHeaders[2], columnHeaders[3], columnHeaders[4]},
+    appendLine(out, {group, columnHeaders[0], columnHeaders[1], columnHeaders[2], columnHeaders[3], columnHeaders[4]},
                separator);
     auto write = [&](const SummaryRow& row) {
         const RowTexts t = rowTexts(row, format);

@@ -25,7 +25,7 @@ std::u16string rowName(const SummaryRow& row);
 // The header of a summary's table.
 std::u16string groupHeader(Grouping grouping);
 inline constexpr std::u16string_view columnHeaders[] = {u"Collegamenti", u"Durata", u"Costo totale", u"Costo medio",
-                                                         u"Costi non letti"};
+                                                        u"Costi non letti"};
 
 // What spreadsheets of the locale expect between fields: ';' where the
 // decimal separator is a comma, ',' otherwise.

@@ -144,25 +144,34 @@ BarChart::Geometry BarChart::geometryFor(const QRectF& area, const QFont& font, 
     const double groupWidth = g.plot.width() / static_cast<double>(n);
     const double barWidth = std::clamp(groupWidth * 0.38, 1.0, line * 3);
     // Labels: every k-th group when the groups are too narrow for the widest
-    // label, k at most 4; a label still too wide is elided.
+    // label (up to the width of a few characters); a longer one is elided.
     double widestLabel = fm.horizontalAdvance(QStringLiteral("MMMM"));
     for (const ChartBar& bar : bars_) widestLabel = std::max(widestLabel, fm.horizontalAdvance(bar.axisLabel()));
-    const auto every = static_cast<qsizetype>(std::clamp(std::ceil((widestLabel + pad) / groupWidth), 1.0, 4.0));
+    widestLabel = std::min(widestLabel, fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const auto every = static_cast<qsizetype>(std::max(std::ceil((widestLabel + pad) / groupWidth), 1.0));
     for (qsizetype i = 0; i < n; ++i) {
         const ChartBar& bar = bars_.at(i);
         const double centre = g.plot.left() + groupWidth * (static_cast<double>(i) + 0.5);
         const double zeroCost = yOf(cost, 0), zeroHours = yOf(hours, 0);
-        g.costBars.push_back(QRectF(QPointF(centre - barWidth - 0.5, yOf(cost, bar.cost)),
-                                    QPointF(centre - 0.5, zeroCost))
-                                 .normalized());
-        g.durationBars.push_back(QRectF(QPointF(centre + 0.5, yOf(hours, hoursOf(bar))),
-                                        QPointF(centre + barWidth + 0.5, zeroHours))
-                                     .normalized());
-        if (i % every == 0) {
-            const double width = groupWidth * static_cast<double>(every) - pad;
-            const QString text = fm.elidedText(bar.axisLabel(), Qt::ElideRight, width);
-            const double w = std::min(fm.horizontalAdvance(text), width);
-            g.labels.push_back(QRectF(centre - w / 2, g.plot.bottom() + pad, w, line));
+        g.costBars.push_back(
+            QRectF(QPointF(centre - barWidth - 0.5, yOf(cost, bar.cost)), QPointF(centre - 0.5, zeroCost))
+                .normalized());
+        g.durationBars.push_back(
+            QRectF(QPointF(centre + 0.5, yOf(hours, hoursOf(bar))), QPointF(centre + barWidth + 0.5, zeroHours))
+                .normalized());
+        // The label's slot: its group and the groups up to the next label, within the plot.
+        const double slotLeft = g.plot.left() + groupWidth * static_cast<double>(i);
+        const double slotWidth =
+            std::max(std::min(groupWidth * static_cast<double>(every), g.plot.right() - slotLeft) - pad, 1.0);
+        // A slot cut short by the plot's end that cannot hold a few characters is left out.
+        const bool roomy =
+            slotWidth >= std::min(fm.horizontalAdvance(bar.axisLabel()), fm.horizontalAdvance(QStringLiteral("MMM")));
+        if (i % every == 0 && roomy) {
+            const QString text = fm.elidedText(bar.axisLabel(), Qt::ElideRight, slotWidth);
+            const double w = std::min(std::ceil(fm.horizontalAdvance(text)), slotWidth);
+            // Centred under the group where the slot allows it.
+            const double x = std::clamp(centre - w / 2, slotLeft + pad / 2, slotLeft + pad / 2 + slotWidth - w);
+            g.labels.push_back(QRectF(x, g.plot.bottom() + pad, w, line));
             g.labelTexts.push_back(text);
         } else {
             g.labels.push_back(QRectF());
@@ -183,7 +192,8 @@ void BarChart::paintChart(QPainter& painter, const QRectF& area, const QFont& fo
     // The legend: a square of each series' colour and its name.
     double x = g.legend.left() + g.plot.left() - area.left();
     const double square = std::floor(fm.ascent() * 0.8);
-    for (const auto& [colour, name] : {std::pair{costColour, tr("Costo")}, std::pair{durationColour, tr("Durata (ore)")}}) {
+    for (const auto& [colour, name] :
+         {std::pair{costColour, tr("Costo")}, std::pair{durationColour, tr("Durata (ore)")}}) {
         painter.fillRect(QRectF(x, g.legend.center().y() - square / 2, square, square), colour);
         x += square + fm.horizontalAdvance(QLatin1Char(' '));
         painter.setPen(text);
@@ -194,7 +204,8 @@ void BarChart::paintChart(QPainter& painter, const QRectF& area, const QFont& fo
 
     // Grid lines at the cost axis' ticks, and the axes' numbers.
     painter.setPen(QPen(grid, 0, Qt::DotLine));
-    for (const QRectF& r : g.costTicks) painter.drawLine(QPointF(g.plot.left(), r.center().y()), QPointF(g.plot.right(), r.center().y()));
+    for (const QRectF& r : g.costTicks)
+        painter.drawLine(QPointF(g.plot.left(), r.center().y()), QPointF(g.plot.right(), r.center().y()));
     painter.setPen(text);
     for (int i = 0; i < g.costTicks.size(); ++i)
         painter.drawText(g.costTicks.at(i), Qt::AlignRight | Qt::AlignVCenter, g.costTickTexts.at(i));

@@ -15,7 +15,7 @@ class QPainter;
 namespace callog::ui {
 
 struct ChartBar {
-    QString label;  // the month or the user, as the table shows it
+    QString label;       // the month or the user, as the table shows it
     QString shortLabel;  // under the bar, when shorter than the label
     double cost = 0;
     double seconds = 0;
@@ -38,11 +38,11 @@ public:
 
     // Where the parts of a chart drawn in `area` lie, in the same units.
     struct Geometry {
-        QRectF plot;                                // between the axes
-        QList<QRectF> costBars, durationBars;       // one of each a group
-        QList<QRectF> labels;                       // a group's label; empty where it is left out
-        QList<QString> labelTexts;                  // elided to fit
-        QList<QRectF> costTicks, durationTicks;     // the axes' numbers
+        QRectF plot;                             // between the axes
+        QList<QRectF> costBars, durationBars;    // one of each a group
+        QList<QRectF> labels;                    // a group's label; empty where it is left out
+        QList<QString> labelTexts;               // elided to fit
+        QList<QRectF> costTicks, durationTicks;  // the axes' numbers
         QList<QString> costTickTexts, durationTickTexts;
         QRectF legend;
     };

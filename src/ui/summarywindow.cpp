@@ -53,7 +53,8 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
         const bool leftTotal = left.data(totalRole).toBool();
         const bool rightTotal = right.data(totalRole).toBool();
-        if (leftTotal || rightTotal) return leftTotal ? sortOrder() == Qt::DescendingOrder : sortOrder() == Qt::AscendingOrder;
+        if (leftTotal || rightTotal)
+            return leftTotal ? sortOrder() == Qt::DescendingOrder : sortOrder() == Qt::AscendingOrder;
         const QVariant a = left.data(sortKeyRole), b = right.data(sortKeyRole);
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
             return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
@@ -133,8 +134,8 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     userChart = new BarChart(this);
 
     tabs = new QTabWidget(this);
-    for (const auto& [table, chart, title] : {std::tuple{monthTable, monthChart, tr("Per mese")},
-                                              std::tuple{userTable, userChart, tr("Per utente")}}) {
+    for (const auto& [table, chart, title] :
+         {std::tuple{monthTable, monthChart, tr("Per mese")}, std::tuple{userTable, userChart, tr("Per utente")}}) {
         auto* page = new QWidget(tabs);
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(table, 3);
@@ -260,7 +261,8 @@ void SummaryWindow::fill(report::Grouping grouping) {
     model->appendRow(rowItems(rowLabel(s.total), {}, s.total, format, true));
     (byMonth ? monthChart : userChart)->setBars(headers.front(), bars);
 
-    table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(), table->horizontalHeader()->sortIndicatorOrder());
+    table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(),
+                        table->horizontalHeader()->sortIndicatorOrder());
     table->resizeColumnsToContents();
 }
 
@@ -296,10 +298,12 @@ std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
         if (source < static_cast<int>(s.rows.size())) rows.push_back(s.rows[static_cast<std::size_t>(source)]);
     }
     const platform::NumberFormat format = platform::services().numberFormat();
-    const std::string csv = report::summaryCsv(rows, s.total, byMonth ? report::Grouping::month : report::Grouping::user,
-                                               format, report::summarySeparator(format));
+    const std::string csv =
+        report::summaryCsv(rows, s.total, byMonth ? report::Grouping::month : report::Grouping::user, format,
+                           report::summarySeparator(format));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
     file.write(csv.data(), static_cast<qint64>(csv.size()));
     return commit(file, path);
 }
@@ -307,7 +311,8 @@ std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
 std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
     if (auto refused = refusedTarget(path)) return refused;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
     {
         QPdfWriter pdf(&file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -343,11 +348,12 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
         double firstWidth = 0;
         for (const QTableView* table : {monthTable, userTable}) {
             const QAbstractItemModel* model = table->model();
-            firstWidth = std::max(firstWidth, QFontMetricsF(bold, &pdf).horizontalAdvance(
-                                                  model->headerData(0, Qt::Horizontal).toString()));
+            firstWidth =
+                std::max(firstWidth,
+                         QFontMetricsF(bold, &pdf).horizontalAdvance(model->headerData(0, Qt::Horizontal).toString()));
             for (int r = 0; r < model->rowCount(); ++r)
-                firstWidth = std::max(firstWidth, QFontMetricsF(bold, &pdf).horizontalAdvance(
-                                                      model->index(r, 0).data().toString()));
+                firstWidth = std::max(
+                    firstWidth, QFontMetricsF(bold, &pdf).horizontalAdvance(model->index(r, 0).data().toString()));
         }
         firstWidth = std::min(firstWidth + 12, page.width() * 0.4);
         const double otherWidth = (page.width() - firstWidth) / (columns - 1);
@@ -373,8 +379,8 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
             y += rowHeight;
         };
 
-        for (const auto& [table, chart, heading] : {std::tuple{monthTable, monthChart, tr("Per mese")},
-                                                    std::tuple{userTable, userChart, tr("Per utente")}}) {
+        for (const auto& [table, chart, heading] :
+             {std::tuple{monthTable, monthChart, tr("Per mese")}, std::tuple{userTable, userChart, tr("Per utente")}}) {
             const double headingHeight = QFontMetricsF(bold, &pdf).height() * 1.5;
             if (y + headingHeight + rowHeight * 2 > page.bottom()) {
                 pdf.newPage();
@@ -413,9 +419,9 @@ void SummaryWindow::chooseAndExport() {
     const QString folder = settings.value(exportFolderKey).toString();
     QString filter;
     const QString csvFilter = tr("CSV (*.csv)"), pdfFilter = tr("PDF (*.pdf)");
-    QString path = QFileDialog::getSaveFileName(this, tr("Esporta il riepilogo"),
-                                                QDir(folder).filePath(tr("Riepilogo.csv")),
-                                                csvFilter + QStringLiteral(";;") + pdfFilter, &filter);
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Esporta il riepilogo"), QDir(folder).filePath(tr("Riepilogo.csv")),
+                                     csvFilter + QStringLiteral(";;") + pdfFilter, &filter);
     if (path.isEmpty()) return;
     const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
                      (QFileInfo(path).suffix().isEmpty() && filter == pdfFilter);

@@ -19,10 +19,8 @@ const std::string bom = "\xEF\xBB\xBF";
 
 TEST(SummaryCsv, MonthTableWithItsTotalLast) {
     const std::vector<SummaryEntry> entries = {
-        at(march2024 + 0.5, 3725, u"1,5", u"Mario"),
-        at(march2024 - 1, 59, u"2.25", u"Mario"),  // 29 February 2024
-        at(march2024 + 2, 10, u"abc", u"Anna"),
-        at(1.0e9, 1, u"1", u"Anna"),  // no calendar date
+        at(march2024 + 0.5, 3725, u"1,5", u"Mario"), at(march2024 - 1, 59, u"2.25", u"Mario"),  // 29 February 2024
+        at(march2024 + 2, 10, u"abc", u"Anna"), at(1.0e9, 1, u"1", u"Anna"),                    // no calendar date
     };
     const Summary s = summarise(entries, Grouping::month, 1, platform::italianFormat);
     EXPECT_EQ(summaryCsv(s.rows, s.total, Grouping::month, platform::italianFormat, u';'),
@@ -63,8 +61,8 @@ TEST(SummaryCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        const Summary s = summarise(std::vector{at(march2024, 1, u"1", c.user)}, Grouping::user, 1,
-                                    platform::italianFormat);
+        const Summary s =
+            summarise(std::vector{at(march2024, 1, u"1", c.user)}, Grouping::user, 1, platform::italianFormat);
         const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, c.separator);
         const std::string sep(1, static_cast<char>(c.separator));
         const std::string header = "Utente" + sep + "Collegamenti" + sep + "Durata" + sep + "Costo totale" + sep +
@@ -75,8 +73,8 @@ TEST(SummaryCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
 }
 
 TEST(SummaryCsv, NumbersFollowTheDecimalSeparatorAndNeedQuotesWithACommaSeparator) {
-    const Summary s = summarise(std::vector{at(march2024, 1.5, u"0,125", u"A")}, Grouping::user, 1,
-                                platform::italianFormat);
+    const Summary s =
+        summarise(std::vector{at(march2024, 1.5, u"0,125", u"A")}, Grouping::user, 1, platform::italianFormat);
     const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, u',');
     EXPECT_NE(csv.find("\r\nA,1,\"0:0:1,5\",\"0,125\",\"0,125\",0\r\n"), std::string::npos) << csv;
     EXPECT_EQ(summarySeparator(platform::italianFormat), u';');
@@ -84,8 +82,7 @@ TEST(SummaryCsv, NumbersFollowTheDecimalSeparatorAndNeedQuotesWithACommaSeparato
 }
 
 TEST(SummaryCsv, AverageOfAGroupWithNoCostReadIsEmpty) {
-    const Summary s =
-        summarise(std::vector{at(march2024, 1, u",5", u"A")}, Grouping::user, 1, platform::italianFormat);
+    const Summary s = summarise(std::vector{at(march2024, 1, u",5", u"A")}, Grouping::user, 1, platform::italianFormat);
     const RowTexts t = rowTexts(s.total, platform::italianFormat);
     EXPECT_EQ(t.cost, u"0");
     EXPECT_EQ(t.average, u"");

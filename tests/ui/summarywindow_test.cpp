@@ -1,0 +1,289 @@
+#include "ui/summarywindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "ui/barchart.h"
+#include "windows_fixture.h"
+
+namespace callog::ui::testing {
+namespace {
+
+class SummaryWindowTest : public WindowsTest {
+protected:
+    SummaryWindowTest() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+    ~SummaryWindowTest() override {
+        if (SummaryWindow* s = SummaryWindow::current()) s->close();
+        settle();
+        QSettings().clear();
+    }
+
+    SummaryWindow* openSummary(const fixture::LogBuilder& log) {
+        start(log);
+        clickMostra();
+        return SummaryWindow::showFor(viewer());
+    }
+
+    static QStringList column(QTableView* table, int c) {
+        QStringList texts;
+        for (int r = 0; r < table->model()->rowCount(); ++r) texts << table->model()->index(r, c).data().toString();
+        return texts;
+    }
+    static QStringList row(QTableView* table, int r) {
+        QStringList texts;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            texts << table->model()->index(r, c).data().toString();
+        return texts;
+    }
+    QString path(const QString& name) const { return QDir(QString::fromStdString(dir.path().string())).filePath(name); }
+    static QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SummaryWindowTest, ShowsTheViewersPeriodWithATotalLikeTheStatusLine) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Riepilogo – Tutti"));
+    EXPECT_EQ(s->windowType(), Qt::Window);  // a normal window, not a tool window
+    EXPECT_EQ(s->tabs->tabText(0), QStringLiteral("Per mese"));
+    EXPECT_EQ(s->tabs->tabText(1), QStringLiteral("Per utente"));
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("marzo 2000"), QStringLiteral("Totale")}));
+    EXPECT_EQ(column(s->userTable, 0), (QStringList{QStringLiteral("Giulia"), QStringLiteral("Luca"),
+                                                    QStringLiteral("Mario"), QStringLiteral("Totale")}));
+    for (QTableView* table : {s->monthTable, s->userTable}) {
+        const QStringList total = row(table, 3);
+        EXPECT_EQ(status(), QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3")
+                                .arg(total[1], total[2], total[3]));
+        EXPECT_EQ(total, (QStringList{QStringLiteral("Totale"), QStringLiteral("3"), QStringLiteral("0:1:40"),
+                                      QStringLiteral("6,75"), QStringLiteral("2,25"), QStringLiteral("0")}));
+    }
+    EXPECT_EQ(row(s->monthTable, 1), (QStringList{QStringLiteral("febbraio 2000"), QStringLiteral("1"),
+                                                  QStringLiteral("0:0:30"), QStringLiteral("2,25"),
+                                                  QStringLiteral("2,25"), QStringLiteral("0")}));
+    EXPECT_EQ(s->monthChart->bars().size(), 3);
+    EXPECT_EQ(s->userChart->bars().size(), 3);
+    EXPECT_TRUE(services.messages.empty());
+    // One window at a time.
+    EXPECT_EQ(SummaryWindow::showFor(viewer()), s);
+}
+
+TEST_F(SummaryWindowTest, FollowsTheViewersPeriodChanges) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    struct Step {
+        std::function<void()> act;
+        QString title;
+        QStringList months;
+    };
+    const Step steps[] = {
+        {[this] { click(viewer()->Option2); }, QStringLiteral("Riepilogo – Ultimo mese"),
+         {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { typeMonths(QStringLiteral("2")); }, QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+         {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { typeMonths(QStringLiteral("1")); }, QStringLiteral("Riepilogo – Ultimo mese"),
+         {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { click(viewer()->Option1); }, QStringLiteral("Riepilogo – Tutti"),
+         {QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"),
+          QStringLiteral("Totale")}},
+        // A wrong entry: the fall-back ends on the last two months.
+        {[this] { typeMonths(QStringLiteral("x")); }, QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+         {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title.toStdString());
+        step.act();
+        EXPECT_EQ(s->windowTitle(), step.title);
+        EXPECT_EQ(column(s->monthTable, 0), step.months);
+        EXPECT_EQ(row(s->monthTable, static_cast<int>(step.months.size()) - 1)[1],
+                  status().section(QLatin1Char('.'), 0, 0).section(QLatin1Char(' '), 1));
+    }
+}
+
+TEST_F(SummaryWindowTest, ClosesWithTheViewer) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    viewer()->close();
+    settle();
+    EXPECT_EQ(SummaryWindow::current(), nullptr);
+}
+
+TEST_F(SummaryWindowTest, ClosesWhenTheRecoveryClosesTheViewer) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    // The logger damaged the cost of this month's entry meanwhile.
+    fixture::LogBuilder damaged;
+    damaged.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 60, u"abc", u"Mario"))
+        .add(fixture::entry(fixture::oleDate(2000, 2, 20), 30, u"2,25", u"Giulia"))
+        .add(fixture::entry(fixture::oleDate(1999, 11, 5), 10, u"3", u"Luca"));
+    damaged.write(dir.log());
+    click(viewer()->Option2);
+    ASSERT_EQ(viewer(), nullptr);
+    settle();
+    EXPECT_EQ(SummaryWindow::current(), nullptr);
+}
+
+TEST_F(SummaryWindowTest, SortingKeepsTheTotalLastAndMonthsStartInTimeOrder) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    for (QTableView* table : {s->monthTable, s->userTable}) {
+        for (int c = 0; c < 6; ++c) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(::testing::Message() << "column " << c << " order " << order);
+                table->sortByColumn(c, order);
+                EXPECT_EQ(table->model()->index(3, 0).data().toString(), QStringLiteral("Totale"));
+            }
+        }
+    }
+    // By cost, not by the text of the cost: 3 > 2,25 > 1,5.
+    s->monthTable->sortByColumn(3, Qt::DescendingOrder);
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("marzo 2000"), QStringLiteral("Totale")}));
+    s->monthTable->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("marzo 2000"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("novembre 1999"), QStringLiteral("Totale")}));
+}
+
+TEST_F(SummaryWindowTest, TheBillingDayNamesMonthsByTheirFirstDayAndIsRemembered) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    s->billingDayBox->setValue(15);
+    EXPECT_EQ(column(s->monthTable, 0),
+              (QStringList{QStringLiteral("15/10/1999 – 14/11/1999"), QStringLiteral("15/02/2000 – 14/03/2000"),
+                           QStringLiteral("Totale")}));
+    EXPECT_EQ(row(s->monthTable, 1)[1], QStringLiteral("2"));
+    EXPECT_EQ(s->billingDayBox->minimum(), 1);
+    EXPECT_EQ(s->billingDayBox->maximum(), 28);
+    s->close();
+    settle();
+
+    SummaryWindow* again = SummaryWindow::showFor(viewer());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->billingDayBox->value(), 15);
+    EXPECT_EQ(row(again->monthTable, 0)[0], QStringLiteral("15/10/1999 – 14/11/1999"));
+    // The viewer's periods do not change with it.
+    EXPECT_EQ(status(), allThree);
+}
+
+TEST_F(SummaryWindowTest, ExportsTheShownTableAsCsvInItsOrder) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    const QString file = path(QStringLiteral("mesi.csv"));
+    ASSERT_FALSE(s->exportCsv(file));
+    EXPECT_EQ(read(file), QByteArray("\xEF\xBB\xBF"
+                                     "Mese;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+                                     "1999-11;1;0:0:10;3;3;0\r\n"
+                                     "2000-02;1;0:0:30;2,25;2,25;0\r\n"
+                                     "2000-03;1;0:1:0;1,5;1,5;0\r\n"
+                                     "Totale;3;0:1:40;6,75;2,25;0\r\n"));
+
+    s->tabs->setCurrentIndex(1);
+    s->userTable->sortByColumn(2, Qt::DescendingOrder);  // the longest first
+    ASSERT_FALSE(s->exportCsv(file));
+    EXPECT_EQ(read(file), QByteArray("\xEF\xBB\xBF"
+                                     "Utente;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+                                     "Mario;1;0:1:0;1,5;1,5;0\r\n"
+                                     "Giulia;1;0:0:30;2,25;2,25;0\r\n"
+                                     "Luca;1;0:0:10;3;3;0\r\n"
+                                     "Totale;3;0:1:40;6,75;2,25;0\r\n"));
+}
+
+TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    const auto before = fixture::readBytes(dir.log());
+    const QString log = QString::fromStdString(dir.log().string());
+    for (const QString& target : {log, path(QStringLiteral("./Registro.dat"))}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(s->exportCsv(target));
+        EXPECT_TRUE(s->exportPdf(target));
+    }
+    EXPECT_EQ(fixture::readBytes(dir.log()), before);
+
+    const QString missing = path(QStringLiteral("no/such/folder/r.csv"));
+    const auto failed = s->exportCsv(missing);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->contains(missing)) << failed->toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_TRUE(s->exportPdf(path(QStringLiteral("no/such/folder/r.pdf"))));
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    typeMonths(QStringLiteral("14"));
+    s->billingDayBox->setValue(28);
+    const QString file = path(QStringLiteral("riepilogo.pdf"));
+    ASSERT_FALSE(s->exportPdf(file));
+    EXPECT_TRUE(read(file).startsWith("%PDF"));
+    const QString text = pdfText(file);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
+    for (const QString& expected :
+         {QStringLiteral("Riepilogo"), QStringLiteral("Registro: Registro.dat"), QStringLiteral("Periodo: Ultimi 14 mesi"),
+          QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"), QStringLiteral("Per utente"),
+          QStringLiteral("28/10/1999 – 27/11/1999"), QStringLiteral("28/01/2000 – 27/02/2000"),
+          QStringLiteral("28/02/2000 – 27/03/2000"), QStringLiteral("Giulia"), QStringLiteral("Luca"),
+          QStringLiteral("Mario"), QStringLiteral("6,75"), QStringLiteral("0:1:40"), QStringLiteral("Costo"),
+          QStringLiteral("Durata (ore)")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Totale")), 2);
+}
+
+TEST_F(SummaryWindowTest, ALongTableContinuesOnTheNextPageUnderItsHeaders) {
+    fixture::LogBuilder log;
+    for (int i = 0; i < 90; ++i) {
+        const std::string name = "Utente " + std::to_string(100 + i);
+        log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 60, u"1", std::u16string(name.begin(), name.end())));
+    }
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    const QString file = path(QStringLiteral("lungo.pdf"));
+    ASSERT_FALSE(s->exportPdf(file));
+    const QStringList pages = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    int pagesWithUsers = 0;
+    for (const QString& page : pages) {
+        if (!page.contains(QStringLiteral("Utente 1"))) continue;
+        ++pagesWithUsers;
+        EXPECT_TRUE(page.contains(QStringLiteral("Collegamenti"))) << page.toStdString();
+    }
+    EXPECT_GE(pagesWithUsers, 2);
+    const QString all = pages.join(QString());
+    for (int i = 0; i < 90; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Utente %1").arg(100 + i))) << i;
+}
+
+TEST_F(SummaryWindowTest, TextsOfTheLogAreShownAsTheyAreWritten) {
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 60, u"1", u"<b>capo</b>"))
+        .add(fixture::entry(fixture::oleDate(2000, 3, 2), 60, u"1", u""));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(column(s->userTable, 0), (QStringList{QStringLiteral("(senza utente)"), QStringLiteral("<b>capo</b>"),
+                                                    QStringLiteral("Totale")}));
+    EXPECT_TRUE(s->userChart->toolTipHtml(1).contains(QStringLiteral("&lt;b&gt;capo&lt;/b&gt;")));
+}
+
+}  // namespace
+}  // namespace callog::ui::testing
