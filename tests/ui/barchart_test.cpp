@@ -15,7 +15,11 @@ QList<ChartBar> someBars(int n, const QString& prefix = QStringLiteral("Utente d
     QList<ChartBar> bars;
     for (int i = 0; i < n; ++i) {
         const double cost = 10.0 * (i % 7 + 1);
-        bars.push_back({prefix + QString::number(i), {}, cost, 3600.0 * (i % 5), QString::number(cost),
+        bars.push_back({prefix + QString::number(i),
+                        {},
+                        cost,
+                        3600.0 * (i % 5),
+                        QString::number(cost),
                         QStringLiteral("%1:0:0").arg(i % 5)});
     }
     return bars;

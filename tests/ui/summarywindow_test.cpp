@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -20,14 +19,14 @@ namespace {
 
 class SummaryWindowTest : public WindowsTest {
 protected:
+    // The settings live in the test's own folder: tests run side by side.
     SummaryWindowTest() {
-        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
         QSettings().clear();
     }
     ~SummaryWindowTest() override {
         if (SummaryWindow* s = SummaryWindow::current()) s->close();
         settle();
-        QSettings().clear();
     }
 
     SummaryWindow* openSummary(const fixture::LogBuilder& log) {
@@ -43,8 +42,7 @@ protected:
     }
     static QStringList row(QTableView* table, int r) {
         QStringList texts;
-        for (int c = 0; c < table->model()->columnCount(); ++c)
-            texts << table->model()->index(r, c).data().toString();
+        for (int c = 0; c < table->model()->columnCount(); ++c) texts << table->model()->index(r, c).data().toString();
         return texts;
     }
     QString path(const QString& name) const { return QDir(QString::fromStdString(dir.path().string())).filePath(name); }
@@ -67,14 +65,15 @@ TEST_F(SummaryWindowTest, ShowsTheViewersPeriodWithATotalLikeTheStatusLine) {
                                                     QStringLiteral("Mario"), QStringLiteral("Totale")}));
     for (QTableView* table : {s->monthTable, s->userTable}) {
         const QStringList total = row(table, 3);
-        EXPECT_EQ(status(), QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3")
-                                .arg(total[1], total[2], total[3]));
+        EXPECT_EQ(
+            status(),
+            QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3").arg(total[1], total[2], total[3]));
         EXPECT_EQ(total, (QStringList{QStringLiteral("Totale"), QStringLiteral("3"), QStringLiteral("0:1:40"),
                                       QStringLiteral("6,75"), QStringLiteral("2,25"), QStringLiteral("0")}));
     }
-    EXPECT_EQ(row(s->monthTable, 1), (QStringList{QStringLiteral("febbraio 2000"), QStringLiteral("1"),
-                                                  QStringLiteral("0:0:30"), QStringLiteral("2,25"),
-                                                  QStringLiteral("2,25"), QStringLiteral("0")}));
+    EXPECT_EQ(row(s->monthTable, 1),
+              (QStringList{QStringLiteral("febbraio 2000"), QStringLiteral("1"), QStringLiteral("0:0:30"),
+                           QStringLiteral("2,25"), QStringLiteral("2,25"), QStringLiteral("0")}));
     EXPECT_EQ(s->monthChart->bars().size(), 3);
     EXPECT_EQ(s->userChart->bars().size(), 3);
     EXPECT_TRUE(services.messages.empty());
@@ -91,17 +90,22 @@ TEST_F(SummaryWindowTest, FollowsTheViewersPeriodChanges) {
         QStringList months;
     };
     const Step steps[] = {
-        {[this] { click(viewer()->Option2); }, QStringLiteral("Riepilogo – Ultimo mese"),
+        {[this] { click(viewer()->Option2); },
+         QStringLiteral("Riepilogo – Ultimo mese"),
          {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
-        {[this] { typeMonths(QStringLiteral("2")); }, QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+        {[this] { typeMonths(QStringLiteral("2")); },
+         QStringLiteral("Riepilogo – Ultimi 2 mesi"),
          {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
-        {[this] { typeMonths(QStringLiteral("1")); }, QStringLiteral("Riepilogo – Ultimo mese"),
+        {[this] { typeMonths(QStringLiteral("1")); },
+         QStringLiteral("Riepilogo – Ultimo mese"),
          {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
-        {[this] { click(viewer()->Option1); }, QStringLiteral("Riepilogo – Tutti"),
+        {[this] { click(viewer()->Option1); },
+         QStringLiteral("Riepilogo – Tutti"),
          {QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"),
           QStringLiteral("Totale")}},
         // A wrong entry: the fall-back ends on the last two months.
-        {[this] { typeMonths(QStringLiteral("x")); }, QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+        {[this] { typeMonths(QStringLiteral("x")); },
+         QStringLiteral("Riepilogo – Ultimi 2 mesi"),
          {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
     };
     for (const Step& step : steps) {
@@ -240,12 +244,12 @@ TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
     const QString text = pdfText(file);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     for (const QString& expected :
-         {QStringLiteral("Riepilogo"), QStringLiteral("Registro: Registro.dat"), QStringLiteral("Periodo: Ultimi 14 mesi"),
-          QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"), QStringLiteral("Per utente"),
-          QStringLiteral("28/10/1999 – 27/11/1999"), QStringLiteral("28/01/2000 – 27/02/2000"),
-          QStringLiteral("28/02/2000 – 27/03/2000"), QStringLiteral("Giulia"), QStringLiteral("Luca"),
-          QStringLiteral("Mario"), QStringLiteral("6,75"), QStringLiteral("0:1:40"), QStringLiteral("Costo"),
-          QStringLiteral("Durata (ore)")}) {
+         {QStringLiteral("Riepilogo"), QStringLiteral("Registro: Registro.dat"),
+          QStringLiteral("Periodo: Ultimi 14 mesi"), QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"),
+          QStringLiteral("Per utente"), QStringLiteral("28/10/1999 – 27/11/1999"),
+          QStringLiteral("28/01/2000 – 27/02/2000"), QStringLiteral("28/02/2000 – 27/03/2000"),
+          QStringLiteral("Giulia"), QStringLiteral("Luca"), QStringLiteral("Mario"), QStringLiteral("6,75"),
+          QStringLiteral("0:1:40"), QStringLiteral("Costo"), QStringLiteral("Durata (ore)")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     EXPECT_EQ(text.count(QStringLiteral("Totale")), 2);
@@ -280,8 +284,8 @@ TEST_F(SummaryWindowTest, TextsOfTheLogAreShownAsTheyAreWritten) {
         .add(fixture::entry(fixture::oleDate(2000, 3, 2), 60, u"1", u""));
     SummaryWindow* s = openSummary(log);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(column(s->userTable, 0), (QStringList{QStringLiteral("(senza utente)"), QStringLiteral("<b>capo</b>"),
-                                                    QStringLiteral("Totale")}));
+    EXPECT_EQ(column(s->userTable, 0),
+              (QStringList{QStringLiteral("(senza utente)"), QStringLiteral("<b>capo</b>"), QStringLiteral("Totale")}));
     EXPECT_TRUE(s->userChart->toolTipHtml(1).contains(QStringLiteral("&lt;b&gt;capo&lt;/b&gt;")));
 }
 
