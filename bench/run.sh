@@ -8,6 +8,8 @@ build=${1:-build-bench}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 "$build/bench/callog-bench"
+echo
+"$build/bench/callog-summary-bench"
 
 logs="$build/bench-logs"
 mkdir -p "$logs"

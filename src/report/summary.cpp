@@ -38,6 +38,16 @@ std::u16string textOf(const cella& cell) {
     return {};
 }
 
+// A text of the log as shownEntries() gives it: without the run of spaces
+// (or, with `nul`, of NULs) that pads it, otherwise whole.
+void decodeTrimmed(std::span<const std::byte> text, bool nul, std::u16string& out) {
+    const std::byte pad = text.empty() ? std::byte{' '} : text.back();
+    std::size_t n = text.size();
+    if (pad == std::byte{' '} || (nul && pad == std::byte{0}))
+        while (n > 0 && text[n - 1] == pad) --n;
+    platform::decodeCp1252Into(text.first(n), out);
+}
+
 // As the loader judges an entry of period `mode`: a date without a calendar
 // date is let in.
 bool loaderAccepts(std::int16_t mode, double data, platform::CivilDays& days) {
@@ -47,13 +57,13 @@ bool loaderAccepts(std::int16_t mode, double data, platform::CivilDays& days) {
     return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
 }
 
-// Adds one entry to a row; a duration that does not fit adds nothing, as in
-// the duration total.
-void addTo(SummaryRow& row, std::optional<std::int64_t> units, std::optional<double> cost) {
+// Adds one entry to a row: its duration unless it does not fit (as in the
+// duration total), its cost when it was read, otherwise one more unread cost.
+void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, double cost) {
     ++row.count;
     if (units) detail::addDurationUnits(row.durationUnits, *units);
-    if (cost) {
-        row.cost += *cost;
+    if (costRead) {
+        row.cost += cost;
     } else {
         ++row.unreadCosts;
     }
@@ -67,8 +77,22 @@ std::vector<SummaryEntry> shownEntries() {
     const int rows = std::min<int>(numrighe, tabella.rowCount());
     entries.reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int r = 0; r < rows; ++r) {
-        entries.push_back(
-            {dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), textOf(tabella.at(3, r)), textOf(tabella.at(4, r))});
+        SummaryEntry& entry = entries.emplace_back();
+        entry.data = dateOf(tabella.at(0, r));
+        entry.durata = numberOf(tabella.at(2, r));
+        // The texts without the padding the summary drops anyway (spaces after a
+        // cost, spaces or NULs after a user), decoded from the bytes the table keeps.
+        Tabella::TextBytes text;
+        if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
+            platform::decodeCp1252Into(text.kept, entry.costo);
+        } else {
+            entry.costo = textOf(tabella.at(3, r));
+        }
+        if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
+            platform::decodeCp1252Into(text.kept, entry.utente);
+        } else {
+            entry.utente = textOf(tabella.at(4, r));
+        }
     }
     return entries;
 }
@@ -94,8 +118,8 @@ std::optional<std::vector<SummaryEntry>> periodEntries(std::u16string_view path,
         SummaryEntry& entry = entries.emplace_back();
         entry.data = fields.data;
         entry.durata = fields.durata;
-        platform::decodeCp1252Into(fields.costo, entry.costo);
-        platform::decodeCp1252Into(fields.utente, entry.utente);
+        decodeTrimmed(fields.costo, false, entry.costo);
+        decodeTrimmed(fields.utente, true, entry.utente);
     }
     closeLog(*file);
     return entries;
@@ -128,60 +152,121 @@ platform::CivilDate billingMonthEnd(platform::CivilDate start) {
     return {static_cast<int>(last.year()), static_cast<unsigned>(last.month()), static_cast<unsigned>(last.day())};
 }
 
-std::u16string trimmedUser(std::u16string_view utente) {
-    constexpr std::u16string_view padding{u" \0", 2};
-    const auto first = utente.find_first_not_of(padding);
-    if (first == std::u16string_view::npos) return {};
-    return std::u16string(utente.substr(first, utente.find_last_not_of(padding) - first + 1));
+namespace {
+
+// The cost of an entry as the cost total reads it: digits with one separator
+// through the shortcut the total takes, anything else through the conversion.
+std::optional<double> costOf(std::u16string_view text, platform::NumberFormat format) {
+    constexpr std::size_t shortest = 32;
+    if (text.size() < shortest) {
+        std::byte ascii[shortest];
+        std::size_t n = text.size();
+        while (n > 0 && text[n - 1] == u' ') --n;
+        bool plain = true;
+        for (std::size_t i = 0; i < n && plain; ++i) {
+            plain = text[i] < 0x80;
+            ascii[i] = static_cast<std::byte>(text[i]);
+        }
+        if (plain) {
+            if (const auto value = detail::plainCost(std::span<const std::byte>(ascii, n))) return value;
+        }
+    }
+    return detail::convertQuietly(text, format);
 }
+
+// Both summaries in one walk over the entries; `wanted` says which to fill.
+struct Builder {
+    Builder(int day, bool byMonths, bool byUsers) : billingDay(day), months(byMonths), users(byUsers) {
+        undated.kind = SummaryRow::Kind::undated;
+    }
+
+    int billingDay;
+    bool months, users;
+
+    Summary byMonth, byUser;
+    std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
+    std::map<std::u16string, SummaryRow, std::less<>> userRows;
+    SummaryRow undated;
+    platform::CivilDays days;
+    // The month of the entry before, which the next one often shares.
+    std::pair<int, unsigned> lastMonth{0, 0};
+    SummaryRow* lastMonthRow = nullptr;
+
+    SummaryRow& monthRow(const SummaryEntry& entry) {
+        platform::CivilDate date;
+        if (!days.of(entry.data, date)) return undated;
+        const platform::CivilDate start = billingMonthStart(date, billingDay);
+        const std::pair key{start.year, start.month};
+        if (lastMonthRow && key == lastMonth) return *lastMonthRow;
+        auto [at, added] = monthRows.try_emplace(key);
+        if (added) {
+            at->second.kind = SummaryRow::Kind::month;
+            at->second.first = start;
+            at->second.last = billingMonthEnd(start);
+        }
+        lastMonth = key;
+        lastMonthRow = &at->second;
+        return at->second;
+    }
+
+    SummaryRow& userRow(const SummaryEntry& entry) {
+        const std::u16string_view user = trimmedView(entry.utente);
+        auto at = userRows.find(user);
+        if (at == userRows.end()) {
+            at = userRows.emplace(std::u16string(user), SummaryRow{}).first;
+            at->second.kind = SummaryRow::Kind::user;
+            at->second.user = at->first;
+        }
+        return at->second;
+    }
+
+    static std::u16string_view trimmedView(std::u16string_view utente) {
+        constexpr std::u16string_view padding{u" \0", 2};
+        const auto first = utente.find_first_not_of(padding);
+        if (first == std::u16string_view::npos) return {};
+        return utente.substr(first, utente.find_last_not_of(padding) - first + 1);
+    }
+
+    void add(const SummaryEntry& entry, platform::NumberFormat format) {
+        const auto units = detail::durationUnits(entry.durata);
+        const auto cost = costOf(entry.costo, format);
+        SummaryRow* month = months ? &monthRow(entry) : nullptr;
+        SummaryRow* user = users ? &userRow(entry) : nullptr;
+        SummaryRow& total = months ? byMonth.total : byUser.total;
+        // A cost that would take its rows or the total beyond a double's range is not read.
+        auto fits = [&cost](const SummaryRow* row) { return !row || std::isfinite(row->cost + *cost); };
+        const bool read = cost && fits(month) && fits(user) && fits(&total);
+        const double value = read ? *cost : 0;
+        if (month) addTo(*month, units, read, value);
+        if (user) addTo(*user, units, read, value);
+        addTo(total, units, read, value);
+    }
+
+    void finish() {
+        if (months && users) byUser.total = byMonth.total;
+        for (auto& [key, row] : monthRows) byMonth.rows.push_back(std::move(row));
+        if (undated.count > 0) byMonth.rows.push_back(std::move(undated));
+        for (auto& [key, row] : userRows) byUser.rows.push_back(std::move(row));
+    }
+};
+
+}  // namespace
+
+std::u16string trimmedUser(std::u16string_view utente) { return std::u16string(Builder::trimmedView(utente)); }
 
 Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
                   platform::NumberFormat format) {
-    Summary summary;
-    std::map<std::pair<int, unsigned>, SummaryRow> months;
-    std::map<std::u16string, SummaryRow> users;
-    SummaryRow undated;
-    undated.kind = SummaryRow::Kind::undated;
-    platform::CivilDays days;
+    Builder b(billingDay, grouping == Grouping::month, grouping == Grouping::user);
+    for (const SummaryEntry& entry : entries) b.add(entry, format);
+    b.finish();
+    return grouping == Grouping::month ? std::move(b.byMonth) : std::move(b.byUser);
+}
 
-    for (const SummaryEntry& entry : entries) {
-        const auto units = detail::durationUnits(entry.durata);
-        const auto cost = detail::convertQuietly(entry.costo, format);
-        SummaryRow* row = nullptr;
-        if (grouping == Grouping::user) {
-            std::u16string user = trimmedUser(entry.utente);
-            auto [at, added] = users.try_emplace(user);
-            if (added) {
-                at->second.kind = SummaryRow::Kind::user;
-                at->second.user = std::move(user);
-            }
-            row = &at->second;
-        } else {
-            platform::CivilDate date;
-            if (days.of(entry.data, date)) {
-                const platform::CivilDate start = billingMonthStart(date, billingDay);
-                auto [at, added] = months.try_emplace(std::pair{start.year, start.month});
-                if (added) {
-                    at->second.kind = SummaryRow::Kind::month;
-                    at->second.first = start;
-                    at->second.last = billingMonthEnd(start);
-                }
-                row = &at->second;
-            } else {
-                row = &undated;
-            }
-        }
-        // A cost that would take its row or the total beyond a double's range is not read.
-        const bool fits = cost && std::isfinite(row->cost + *cost) && std::isfinite(summary.total.cost + *cost);
-        const std::optional<double> counted = fits ? cost : std::nullopt;
-        addTo(*row, units, counted);
-        addTo(summary.total, units, counted);
-    }
-
-    for (auto& [key, row] : months) summary.rows.push_back(std::move(row));
-    if (undated.count > 0) summary.rows.push_back(std::move(undated));
-    for (auto& [key, row] : users) summary.rows.push_back(std::move(row));
-    return summary;
+Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, platform::NumberFormat format) {
+    Builder b(billingDay, true, true);
+    for (const SummaryEntry& entry : entries) b.add(entry, format);
+    b.finish();
+    return {std::move(b.byMonth), std::move(b.byUser)};
 }
 
 }  // namespace callog::report

@@ -17,11 +17,12 @@ namespace callog::report {
 struct SummaryEntry {
     double data = 0;
     double durata = 0;
-    std::u16string costo;   // as stored, padding included
-    std::u16string utente;  // as stored, padding included
+    std::u16string costo;   // as stored; the spaces after it may be left out
+    std::u16string utente;  // as stored; the spaces or NULs after it may be left out
 };
 
-// The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order.
+// The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order,
+// their texts without the padding the summary drops anyway.
 std::vector<SummaryEntry> shownEntries();
 
 // The entries a load of period `mode` would put into the table, read from the
@@ -54,11 +55,14 @@ struct SummaryRow {
     // Entries whose cost could not be read (counted 0 in `cost`).
     std::int64_t unreadCosts = 0;
 
+    bool operator==(const SummaryRow&) const = default;
+
     // The cost per connection whose cost was read; nothing when none was.
     std::optional<double> averageCost() const;
 };
 
 struct Summary {
+    bool operator==(const Summary&) const = default;
     // Months in time order, then the entries without a calendar date; or the
     // users in the order of their texts.
     std::vector<SummaryRow> rows;
@@ -80,5 +84,12 @@ std::u16string trimmedUser(std::u16string_view utente);
 // double. A billing day outside 1..28 is taken as the nearest one.
 Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
                   platform::NumberFormat format);
+
+// Both summaries of `entries` in one walk: summarise() by month and by user,
+// except that a cost that would overflow a sum of either is read in neither.
+struct Summaries {
+    Summary byMonth, byUser;
+};
+Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, platform::NumberFormat format);
 
 }  // namespace callog::report

@@ -223,8 +223,9 @@ QString SummaryWindow::shortLabel(const report::SummaryRow& row) const {
 void SummaryWindow::refresh() {
     const auto entries = report::shownEntries();
     const platform::NumberFormat format = platform::services().numberFormat();
-    byMonth_ = report::summarise(entries, report::Grouping::month, billingDayBox->value(), format);
-    byUser_ = report::summarise(entries, report::Grouping::user, billingDayBox->value(), format);
+    report::Summaries both = report::summariseBoth(entries, billingDayBox->value(), format);
+    byMonth_ = std::move(both.byMonth);
+    byUser_ = std::move(both.byUser);
     fill(report::Grouping::month);
     fill(report::Grouping::user);
     setWindowTitle(tr("Riepilogo – %1").arg(periodName()));

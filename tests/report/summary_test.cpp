@@ -226,8 +226,10 @@ TEST_F(SummaryTest, CostsAreConvertedAsTheTotalDoesAndUnreadOnesCountedSilently)
     services.messages.clear();
     codiceerrore = errors::ioError;
 
+    const Summaries both = summariseBoth(entries, 1, platform::italianFormat);
     for (const Grouping grouping : {Grouping::month, Grouping::user}) {
         const Summary s = summarise(entries, grouping, 1, platform::italianFormat);
+        EXPECT_EQ(grouping == Grouping::month ? both.byMonth : both.byUser, s);
         ASSERT_EQ(s.rows.size(), 1u);
         for (const SummaryRow* row : {&s.rows[0], &s.total}) {
             EXPECT_DOUBLE_EQ(row->cost, read);
@@ -283,6 +285,8 @@ TEST_F(SummaryTest, TotalRowMatchesTheStatusLine) {
         for (const Grouping grouping : {Grouping::month, Grouping::user}) {
             for (const int day : {1, 15, 28}) {
                 const Summary s = summarise(entries, grouping, day, platform::italianFormat);
+                const Summaries both = summariseBoth(entries, day, platform::italianFormat);
+                EXPECT_EQ(grouping == Grouping::month ? both.byMonth : both.byUser, s);
                 EXPECT_EQ(s.total.count, righecaricate);
                 EXPECT_EQ(detail::durationText(s.total.durationUnits, u','), duration);
                 EXPECT_EQ(s.total.cost, cost);

@@ -120,6 +120,42 @@ TEST(Tabella, EntryTextsReadBackExactly) {
     }
 }
 
+// The bytes an entry's text keeps, padded with its padding byte, decode to
+// the cell at() gives; where the cell is not the entry's text there are none.
+TEST(Tabella, EntryTextBytesAreWhatTheCellDecodes) {
+    std::array<std::byte, 50> endsInOtherByte = bytes<50>("1,5");
+    endsInOtherByte.back() = std::byte{'x'};
+    const std::array<std::byte, 50> costi[] = {bytes<50>("1,5"), bytes<50>("", ' '), bytes<50>("", '\0'),
+                                               bytes<50>("1  ,  5", 'z'), endsInOtherByte};
+    const std::array<std::byte, 256> utenti[] = {bytes<256>("Mario"), bytes<256>("Nicol\xf2", '\0'),
+                                                 bytes<256>("", '\xff'), bytes<256>(std::string(256, 'a'))};
+    Tabella t;
+    t.allocate(static_cast<int>(std::size(costi) * std::size(utenti)) + 1);
+    int row = 0;
+    for (const auto& costo : costi)
+        for (const auto& utente : utenti) ASSERT_TRUE(t.storeEntry(row++, 1, Empty{}, 1, costo, utente));
+    for (int r = 0; r < row; ++r) {
+        for (const int column : {3, 4}) {
+            SCOPED_TRACE(::testing::Message() << "row " << r << " column " << column);
+            Tabella::TextBytes text;
+            ASSERT_TRUE(t.textBytes(column, r, text));
+            std::u16string decoded = platform::decodeCp1252(text.kept);
+            decoded.resize(column == 3 ? std::size(costi[0]) : std::size(utenti[0]),
+                           platform::cp1252ToUnicode[std::to_integer<unsigned char>(text.pad)]);
+            EXPECT_EQ(t.at(column, r), Value{decoded});
+        }
+    }
+    Tabella::TextBytes text;
+    EXPECT_FALSE(t.textBytes(2, 0, text));    // not a text
+    EXPECT_FALSE(t.textBytes(3, row, text));  // no entry there
+    EXPECT_FALSE(t.textBytes(3, -1, text));
+    t.store(4, 0, std::u16string(u"over"));
+    EXPECT_FALSE(t.textBytes(4, 0, text));
+    EXPECT_TRUE(t.textBytes(3, 0, text));
+    t.allocate(3);
+    EXPECT_FALSE(t.textBytes(3, 1, text));  // stored before this allocate
+}
+
 TEST(Tabella, StoreEntryOutsideTheTableChangesNothing) {
     Tabella t;
     t.allocate(1);
