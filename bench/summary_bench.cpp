@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         bench::ScratchFolder scratch("callog-summary-bench");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(scratch.path().string()));
         demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
         std::filesystem::current_path(scratch.path());
         numcollegamenti = contacollegamenti(logPath());
@@ -98,9 +99,10 @@ int main(int argc, char** argv) {
             const auto& months = summary->summary(report::Grouping::month);
             std::printf("summary-bench: %d entries, %zu months, %zu users\n", entries, months.rows.size(),
                         summary->summary(report::Grouping::user).rows.size());
-            std::printf("summary-bench: period change mode 1 %.3f ms; summary ready %.3f ms "
-                        "(of which the two summaries in the core %.3f ms)\n",
-                        change, ready, core);
+            std::printf(
+                "summary-bench: period change mode 1 %.3f ms; summary ready %.3f ms "
+                "(of which the two summaries in the core %.3f ms)\n",
+                change, ready, core);
             std::printf("budget: summary ready / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", entries,
                         ready / change, ready <= change ? "met" : "MISSED");
             if (services.messages != 0 || months.total.count != entries) {

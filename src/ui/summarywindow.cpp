@@ -25,6 +25,7 @@
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
+#include "platform/qtstrings.h"
 #include "platform/services.h"
 #include "report/summarycsv.h"
 #include "state/shared.h"
@@ -41,8 +42,6 @@ const QString exportFolderKey = QStringLiteral("riepilogo/cartellaEsportazione")
 constexpr int sortKeyRole = Qt::UserRole + 1;
 constexpr int totalRole = Qt::UserRole + 2;
 constexpr int columns = 6;
-
-QString qstr(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 // Sorts on the values behind the texts; the Totale row stays last either way.
 class SummarySort : public QSortFilterProxyModel {
@@ -240,7 +239,7 @@ void SummaryWindow::fill(report::Grouping grouping) {
 
     model->clear();
     QStringList headers{qstr(report::groupHeader(grouping))};
-    for (const auto header : report::columnHeaders) headers.push_back(QString::fromUtf16(header.data(), header.size()));
+    for (const auto header : report::columnHeaders) headers.push_back(qstr(header));
     model->setHorizontalHeaderLabels(headers);
 
     QList<ChartBar> bars;
@@ -429,7 +428,7 @@ void SummaryWindow::chooseAndExport() {
     if (QFileInfo(path).suffix().isEmpty()) path += pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv");
     settings.setValue(exportFolderKey, QFileInfo(path).absolutePath());
     const auto failed = pdf ? exportPdf(path) : exportCsv(path);
-    if (failed) platform::services().messageBox(failed->toStdU16String(), u"Attenzione");
+    if (failed) platform::services().messageBox(u16(*failed), u"Attenzione");
 }
 
 }  // namespace callog::ui
