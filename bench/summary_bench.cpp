@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
                 const auto shown = report::shownEntries();
                 (void)report::summariseBoth(shown, 1, platform::italianFormat);
             });
+            const double entriesOnly = leastMilliseconds([&] { (void)report::shownEntries(); });
+            std::printf("summary-bench: the shown entries alone %.3f ms\n", entriesOnly);
             const auto& months = summary->summary(report::Grouping::month);
             std::printf("summary-bench: %d entries, %zu months, %zu users\n", entries, months.rows.size(),
                         summary->summary(report::Grouping::user).rows.size());

@@ -33,19 +33,37 @@ double numberOf(const cella& cell) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-std::u16string textOf(const cella& cell) {
-    if (const auto* text = std::get_if<std::u16string>(&cell)) return *text;
-    return {};
+// The Windows-1252 bytes of a text cell; a character the code page lacks becomes '?'.
+std::string bytesOf(const cella& cell) {
+    const auto* text = std::get_if<std::u16string>(&cell);
+    if (!text) return {};
+    std::string out;
+    out.reserve(text->size());
+    for (const char16_t c : *text) {
+        char byte = '?';
+        for (int b = 0; b < 256; ++b) {
+            if (platform::cp1252ToUnicode[static_cast<std::size_t>(b)] == c) {
+                byte = static_cast<char>(b);
+                break;
+            }
+        }
+        out += byte;
+    }
+    return out;
+}
+
+std::string_view asChars(std::span<const std::byte> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // A text of the log as shownEntries() gives it: without the run of spaces
 // (or, with `nul`, of NULs) that pads it, otherwise whole.
-void decodeTrimmed(std::span<const std::byte> text, bool nul, std::u16string& out) {
+std::string_view withoutPadding(std::span<const std::byte> text, bool nul) {
     const std::byte pad = text.empty() ? std::byte{' '} : text.back();
     std::size_t n = text.size();
     if (pad == std::byte{' '} || (nul && pad == std::byte{0}))
         while (n > 0 && text[n - 1] == pad) --n;
-    platform::decodeCp1252Into(text.first(n), out);
+    return asChars(text.first(n));
 }
 
 // As the loader judges an entry of period `mode`: a date without a calendar
@@ -84,14 +102,14 @@ std::vector<SummaryEntry> shownEntries() {
         // cost, spaces or NULs after a user), decoded from the bytes the table keeps.
         Tabella::TextBytes text;
         if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
-            platform::decodeCp1252Into(text.kept, entry.costo);
+            entry.costo = asChars(text.kept);
         } else {
-            entry.costo = textOf(tabella.at(3, r));
+            entry.costo = bytesOf(tabella.at(3, r));
         }
         if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
-            platform::decodeCp1252Into(text.kept, entry.utente);
+            entry.utente = asChars(text.kept);
         } else {
-            entry.utente = textOf(tabella.at(4, r));
+            entry.utente = bytesOf(tabella.at(4, r));
         }
     }
     return entries;
@@ -118,8 +136,8 @@ std::optional<std::vector<SummaryEntry>> periodEntries(std::u16string_view path,
         SummaryEntry& entry = entries.emplace_back();
         entry.data = fields.data;
         entry.durata = fields.durata;
-        decodeTrimmed(fields.costo, false, entry.costo);
-        decodeTrimmed(fields.utente, true, entry.utente);
+        entry.costo = withoutPadding(fields.costo, false);
+        entry.utente = withoutPadding(fields.utente, true);
     }
     closeLog(*file);
     return entries;
@@ -155,23 +173,13 @@ platform::CivilDate billingMonthEnd(platform::CivilDate start) {
 namespace {
 
 // The cost of an entry as the cost total reads it: digits with one separator
-// through the shortcut the total takes, anything else through the conversion.
-std::optional<double> costOf(std::u16string_view text, platform::NumberFormat format) {
-    constexpr std::size_t shortest = 32;
-    if (text.size() < shortest) {
-        std::byte ascii[shortest];
-        std::size_t n = text.size();
-        while (n > 0 && text[n - 1] == u' ') --n;
-        bool plain = true;
-        for (std::size_t i = 0; i < n && plain; ++i) {
-            plain = text[i] < 0x80;
-            ascii[i] = static_cast<std::byte>(text[i]);
-        }
-        if (plain) {
-            if (const auto value = detail::plainCost(std::span<const std::byte>(ascii, n))) return value;
-        }
-    }
-    return detail::convertQuietly(text, format);
+// through the shortcut the total takes, anything else decoded and converted.
+std::optional<double> costOf(std::string_view text, platform::NumberFormat format) {
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    const auto bytes = std::as_bytes(std::span(text.data(), n));
+    if (const auto value = detail::plainCost(bytes)) return value;
+    return detail::convertQuietly(platform::decodeCp1252(std::as_bytes(std::span(text))), format);
 }
 
 // Both summaries in one walk over the entries; `wanted` says which to fill.
@@ -185,7 +193,7 @@ struct Builder {
 
     Summary byMonth, byUser;
     std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
-    std::map<std::u16string, SummaryRow, std::less<>> userRows;
+    std::map<std::string, SummaryRow, std::less<>> userRows;  // by the user's bytes
     SummaryRow undated;
     platform::CivilDays days;
     // The month of the entry before, which the next one often shares.
@@ -210,20 +218,20 @@ struct Builder {
     }
 
     SummaryRow& userRow(const SummaryEntry& entry) {
-        const std::u16string_view user = trimmedView(entry.utente);
+        const std::string_view user = trimmed(entry.utente);
         auto at = userRows.find(user);
         if (at == userRows.end()) {
-            at = userRows.emplace(std::u16string(user), SummaryRow{}).first;
+            at = userRows.emplace(std::string(user), SummaryRow{}).first;
             at->second.kind = SummaryRow::Kind::user;
-            at->second.user = at->first;
         }
         return at->second;
     }
 
-    static std::u16string_view trimmedView(std::u16string_view utente) {
-        constexpr std::u16string_view padding{u" \0", 2};
+    // A user without the spaces and NULs around it.
+    static std::string_view trimmed(std::string_view utente) {
+        constexpr std::string_view padding{" \0", 2};
         const auto first = utente.find_first_not_of(padding);
-        if (first == std::u16string_view::npos) return {};
+        if (first == std::string_view::npos) return {};
         return utente.substr(first, utente.find_last_not_of(padding) - first + 1);
     }
 
@@ -246,13 +254,17 @@ struct Builder {
         if (months && users) byUser.total = byMonth.total;
         for (auto& [key, row] : monthRows) byMonth.rows.push_back(std::move(row));
         if (undated.count > 0) byMonth.rows.push_back(std::move(undated));
-        for (auto& [key, row] : userRows) byUser.rows.push_back(std::move(row));
+        // Users decoded once each, in the order of their texts.
+        for (auto& [bytes, row] : userRows) {
+            row.user = platform::decodeCp1252(std::as_bytes(std::span(bytes)));
+            byUser.rows.push_back(std::move(row));
+        }
+        std::sort(byUser.rows.begin(), byUser.rows.end(),
+                  [](const SummaryRow& a, const SummaryRow& b) { return a.user < b.user; });
     }
 };
 
 }  // namespace
-
-std::u16string trimmedUser(std::u16string_view utente) { return std::u16string(Builder::trimmedView(utente)); }
 
 Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
                   platform::NumberFormat format) {

@@ -17,8 +17,10 @@ namespace callog::report {
 struct SummaryEntry {
     double data = 0;
     double durata = 0;
-    std::u16string costo;   // as stored; the spaces after it may be left out
-    std::u16string utente;  // as stored; the spaces or NULs after it may be left out
+    // The texts' Windows-1252 bytes, as the log holds them; the spaces after a
+    // cost and the spaces or NULs after a user may be left out.
+    std::string costo;
+    std::string utente;
 };
 
 // The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order,
@@ -74,9 +76,6 @@ struct Summary {
 // (1..28): from that day to the day before it in the next month.
 platform::CivilDate billingMonthStart(platform::CivilDate date, int billingDay);
 platform::CivilDate billingMonthEnd(platform::CivilDate start);
-
-// A user's text without the spaces and NUL characters around it.
-std::u16string trimmedUser(std::u16string_view utente);
 
 // Summarises `entries`. Costs are converted as the cost total converts them,
 // in `format`, but silently: a cost that does not convert adds 0 and counts

@@ -197,6 +197,33 @@ TEST_F(SummaryTest, UsersAreTrimmedOfTheirPaddingAndKeepTheirCase) {
     EXPECT_EQ(s.total.count, 7);
 }
 
+// Users are ordered by their characters, not by the code page's bytes
+// (0x80 is the euro sign, after every letter).
+TEST_F(SummaryTest, UsersAreOrderedByTheirCharacters) {
+    fixture::LogBuilder log;
+    log.add(entry(oleDate(2000, 1, 1), 1, u"1", u"\u20acuro"))
+        .add(entry(oleDate(2000, 1, 2), 1, u"1", u"\u00e0lfa"))
+        .add(entry(oleDate(2000, 1, 3), 1, u"1", u"Zed"));
+    write(log, 3);
+    const Summary s = summarise(loaded(1), Grouping::user, 1, platform::italianFormat);
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.rows[0].user, u"Zed");
+    EXPECT_EQ(s.rows[1].user, u"\u00e0lfa");
+    EXPECT_EQ(s.rows[2].user, u"\u20acuro");
+}
+
+// A cell stored over an entry's text is read as the cell holds it.
+TEST_F(SummaryTest, TextsStoredAsCellsAreReadToo) {
+    write(fixture::LogBuilder().add(entry(oleDate(2000, 1, 1), 1, u"1", u"Mario")), 1);
+    leggicollegamenti(1);
+    tabella.store(3, 0, std::u16string(u"2,5  "));
+    tabella.store(4, 0, std::u16string(u"Nicol\u00f2 \u20ac"));
+    const Summary s = summarise(shownEntries(), Grouping::user, 1, platform::italianFormat);
+    ASSERT_EQ(s.rows.size(), 1u);
+    EXPECT_EQ(s.rows[0].user, u"Nicol\u00f2 \u20ac");
+    EXPECT_EQ(s.rows[0].cost, 2.5);
+}
+
 TEST_F(SummaryTest, CostsAreConvertedAsTheTotalDoesAndUnreadOnesCountedSilently) {
     struct Cost {
         std::u16string text;

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "report/summary.h"
+#include "support/fixture_log.h"
 
 namespace callog::report {
 namespace {
 
-SummaryEntry at(double data, double seconds, std::u16string cost, std::u16string user) {
-    return {data, seconds, std::move(cost), std::move(user)};
+SummaryEntry at(double data, double seconds, std::u16string_view cost, std::u16string_view user) {
+    return {data, seconds, fixture::encodeCp1252(cost), fixture::encodeCp1252(user)};
 }
 
 constexpr double march2024 = 45352;  // 1 March 2024
