@@ -419,9 +419,11 @@ void SummaryWindow::chooseAndExport() {
     const QString folder = settings.value(exportFolderKey).toString();
     QString filter;
     const QString csvFilter = tr("CSV (*.csv)"), pdfFilter = tr("PDF (*.pdf)");
-    QString path =
-        QFileDialog::getSaveFileName(this, tr("Esporta il riepilogo"), QDir(folder).filePath(tr("Riepilogo.csv")),
-                                     csvFilter + QStringLiteral(";;") + pdfFilter, &filter);
+    const QString suggested = QDir(folder).filePath(tr("Riepilogo.csv"));
+    const QString filters = csvFilter + QStringLiteral(";;") + pdfFilter;
+    QString path = chooseFile
+                       ? chooseFile(suggested, filters, &filter)
+                       : QFileDialog::getSaveFileName(this, tr("Esporta il riepilogo"), suggested, filters, &filter);
     if (path.isEmpty()) return;
     const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
                      (QFileInfo(path).suffix().isEmpty() && filter == pdfFilter);

@@ -2,6 +2,7 @@
 // The summary of the period the viewer shows: a table and a chart per billing
 // month and per user, the billing day, and the export as CSV or PDF.
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -48,6 +49,13 @@ public:
 
     const report::Summary& summary(report::Grouping grouping) const;
 
+    // "Esporta…": asks for the file (the last folder remembered), writes it,
+    // and says in a message why when it failed.
+    void chooseAndExport();
+    // Asks for the file to export to, given the suggested path and the
+    // filters, setting the filter chosen; a save dialog when not set.
+    std::function<QString(const QString& suggested, const QString& filters, QString* chosenFilter)> chooseFile;
+
     QSpinBox* billingDayBox = nullptr;
     QPushButton* exportButton = nullptr;
     QTabWidget* tabs = nullptr;
@@ -58,7 +66,6 @@ public:
 
 private:
     void fill(report::Grouping grouping);
-    void chooseAndExport();
     std::optional<QString> refusedTarget(const QString& path) const;
     QString rowLabel(const report::SummaryRow& row) const;
     QString shortLabel(const report::SummaryRow& row) const;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
 #include <QSettings>
@@ -224,6 +225,53 @@ TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails
     EXPECT_TRUE(failed->contains(missing)) << failed->toStdString();
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_TRUE(s->exportPdf(path(QStringLiteral("no/such/folder/r.pdf"))));
+}
+
+// "Esporta…" as the user meets it: the file asked for in the last folder
+// used, the kind taken from the name or the filter, a failure told in a message.
+TEST_F(SummaryWindowTest, ExportAsksForTheFileInTheLastFolderAndSaysWhyItFailed) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    QDir(QString::fromStdString(dir.path().string())).mkdir(QStringLiteral("out"));
+    struct Case {
+        QString answer;  // what the user picks
+        QString filter;
+        QString written;  // the file written; empty: none
+    };
+    const QString csv = QStringLiteral("CSV (*.csv)"), pdf = QStringLiteral("PDF (*.pdf)");
+    const Case cases[] = {
+        {path(QStringLiteral("out/a.csv")), csv, path(QStringLiteral("out/a.csv"))},
+        {path(QStringLiteral("out/b")), pdf, path(QStringLiteral("out/b.pdf"))},
+        {path(QStringLiteral("out/c")), csv, path(QStringLiteral("out/c.csv"))},
+        {path(QStringLiteral("out/d.PDF")), csv, path(QStringLiteral("out/d.PDF"))},
+        {QString(), csv, QString()},  // cancelled
+    };
+    QStringList suggested;
+    for (const Case& c : cases) {
+        s->chooseFile = [&](const QString& proposed, const QString& filters, QString* chosen) {
+            suggested << proposed;
+            EXPECT_TRUE(filters.contains(csv) && filters.contains(pdf)) << filters.toStdString();
+            *chosen = c.filter;
+            return c.answer;
+        };
+        s->chooseAndExport();
+        if (c.written.isEmpty()) continue;
+        const QByteArray bytes = read(c.written);
+        EXPECT_TRUE(c.written.endsWith(QStringLiteral("csv")) ? bytes.startsWith("\xEF\xBB\xBFMese;")
+                                                              : bytes.startsWith("%PDF"))
+            << c.written.toStdString();
+    }
+    ASSERT_EQ(suggested.size(), 5);
+    EXPECT_EQ(QFileInfo(suggested[1]).absolutePath(), path(QStringLiteral("out")));
+    EXPECT_TRUE(services.messages.empty());
+
+    s->chooseFile = [&](const QString&, const QString&, QString*) {
+        return QString::fromStdString(dir.log().string());
+    };
+    s->chooseAndExport();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].title, u"Attenzione");
+    EXPECT_NE(services.messages[0].text.find(u"non può essere sovrascritto"), std::u16string::npos);
 }
 
 QString pdfText(const QString& file) {
