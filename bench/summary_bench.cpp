@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "summary-bench: the viewer or the summary did not open\n");
             status = 1;
         } else {
-            const std::u16string registro(logPath);
+            const std::u16string registro(logPath());
             // The summary follows the viewer; here the two are timed apart.
             QObject::disconnect(viewer, &ui::frmcool::periodShown, summary, nullptr);
             const double change = leastMilliseconds([&] {

@@ -22,6 +22,7 @@
 #include "report/csv.h"
 #include "report/entries.h"
 #include "report/period.h"
+#include "report/summaryreport.h"
 #include "ui/csvoptions.h"
 #include "ui/program.h"
 
@@ -46,14 +47,22 @@ const std::vector<OptionSpec>& optionTable() {
         {{QStringLiteral("csv")},
          {},
          QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
+        {{QStringLiteral("summary")},
+         QStringLiteral("month|user"),
+         QStringLiteral("scrive il riepilogo del periodo, per mese (month) o per utente (user), in CSV sullo "
+                        "standard output ed esce, senza finestre")},
+        {{QStringLiteral("billing-day")},
+         QStringLiteral("D"),
+         QStringLiteral("il giorno di inizio dei mesi per --summary, da 1 a 28 (predefinito 1)")},
         {{QStringLiteral("period")},
          QStringLiteral("all|month|months:N"),
-         QStringLiteral(
-             "il periodo per --csv: Tutti (all, il predefinito), Ultimo mese (month), Ultimi N mesi (months:N)")},
+         QStringLiteral("il periodo per --csv e --summary: Tutti (all, il predefinito), Ultimo mese (month), Ultimi N "
+                        "mesi (months:N)")},
         {{QStringLiteral("separator")},
          QStringLiteral("semicolon|comma|tab"),
-         QStringLiteral("il separatore dei campi per --csv (predefinito: \";\" dove il separatore decimale è la "
-                        "virgola, \",\" altrimenti)")},
+         QStringLiteral(
+             "il separatore dei campi per --csv e --summary (predefinito: \";\" dove il separatore decimale è la "
+             "virgola, \",\" altrimenti)")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("mostra questo aiuto ed esce")},
         {{QStringLiteral("V"), QStringLiteral("version")}, {}, QStringLiteral("mostra la versione ed esce")},
     };
@@ -154,6 +163,15 @@ bool defaultLogReadable() {
     return false;
 }
 
+// Says on standard error which cost makes the log damaged.
+void complainDamaged(const report::DamagedCost& d) {
+    complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ")
+                 .arg(d.entry)
+                 .arg(QString::fromStdU16String(d.text)) +
+             (d.overflow ? QStringLiteral("con cui il costo totale supera il massimo di un numero")
+                         : QStringLiteral("che non si può convertire in un numero")));
+}
+
 int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
     // No display and no platform plugin: only the core application.
     QtCommandLine qt(argc, argv);
@@ -179,12 +197,42 @@ int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& 
             complain(QStringLiteral("impossibile scrivere il CSV sullo standard output"));
             result = status::writeFailed;
         } else if (written.damaged) {
-            const report::DamagedCost& d = *written.damaged;
-            complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ")
-                         .arg(d.entry)
-                         .arg(QString::fromStdU16String(d.text)) +
-                     (d.overflow ? QStringLiteral("con cui il costo totale supera il massimo di un numero")
-                                 : QStringLiteral("che non si può convertire in un numero")));
+            complainDamaged(*written.damaged);
+            result = status::damaged;
+        }
+    }
+    platform::closeAllFiles();
+    platform::installServices(previous);
+    return result;
+}
+
+int runSummary(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
+    // No display and no platform plugin: only the core application.
+    QtCommandLine qt(argc, argv);
+    QCoreApplication application(qt.argc(), qt.argv());
+    platform::ConsoleServices services;
+    platform::Services* previous = platform::installServices(&services);
+
+    int result = status::done;
+    if (log ? !useGivenLog(*log) : !defaultLogReadable()) {
+        result = status::usage;
+    } else {
+        const platform::NumberFormat format = services.numberFormat();
+        const report::SummaryReport summary =
+            report::periodSummaryCsv(line.period, line.grouping, line.billingDay, format,
+                                     line.separator.value_or(report::defaultSeparator(format)));
+        bool writeOk = true;
+        if (summary.opened) {
+            writeOk = std::fwrite(summary.csv.data(), 1, summary.csv.size(), stdout) == summary.csv.size();
+            if (std::fflush(stdout) != 0) writeOk = false;
+        }
+        if (!summary.opened) {
+            result = status::usage;
+        } else if (!writeOk) {
+            complain(QStringLiteral("impossibile scrivere il CSV sullo standard output"));
+            result = status::writeFailed;
+        } else if (summary.damaged) {
+            complainDamaged(*summary.damaged);
             result = status::damaged;
         }
     }
@@ -242,9 +290,35 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (!positional.isEmpty()) line.log = positional.constFirst();
 
     const bool csv = parser.isSet(QStringLiteral("csv"));
+    const bool summary = parser.isSet(QStringLiteral("summary"));
+    if (csv && summary) return usageError(QStringLiteral("--csv e --summary non vanno insieme"));
     for (const QString& name : {QStringLiteral("period"), QStringLiteral("separator")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
-        if (parser.isSet(name) && !csv) return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
+        if (parser.isSet(name) && !csv && !summary)
+            return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
+    }
+    for (const QString& name : {QStringLiteral("summary"), QStringLiteral("billing-day")}) {
+        if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
+    }
+    if (parser.isSet(QStringLiteral("billing-day")) && !summary)
+        return usageError(QStringLiteral("--billing-day vale solo con --summary"));
+    if (summary) {
+        const QString grouping = parser.value(QStringLiteral("summary"));
+        if (grouping == QLatin1String("month")) {
+            line.grouping = report::Grouping::month;
+        } else if (grouping == QLatin1String("user")) {
+            line.grouping = report::Grouping::user;
+        } else {
+            return usageError(QStringLiteral("riepilogo non valido: ") + grouping);
+        }
+    }
+    if (parser.isSet(QStringLiteral("billing-day"))) {
+        const QString day = parser.value(QStringLiteral("billing-day"));
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+        const int d = digits.match(day).hasMatch() ? day.toInt() : 0;
+        if (d < report::firstBillingDay || d > report::lastBillingDay)
+            return usageError(QStringLiteral("giorno di inizio non valido: ") + day);
+        line.billingDay = d;
     }
     if (parser.isSet(QStringLiteral("period"))) {
         const auto period = periodNamed(parser.value(QStringLiteral("period")));
@@ -257,7 +331,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("separatore non valido: ") + parser.value(QStringLiteral("separator")));
         line.separator = separator;
     }
-    line.action = csv ? CommandLine::Action::csv : CommandLine::Action::viewer;
+    line.action = csv ? CommandLine::Action::csv : summary ? CommandLine::Action::summary : CommandLine::Action::viewer;
     return line;
 }
 
@@ -265,7 +339,8 @@ QString usageText() {
     QString text = QStringLiteral(
         "Uso: registro-viewer [OPZIONI] [LOG]\n"
         "\n"
-        "Mostra i collegamenti del registro; con --csv ne scrive le voci in CSV.\n"
+        "Mostra i collegamenti del registro; con --csv ne scrive le voci in CSV,\n"
+        "con --summary il riepilogo per mese o per utente.\n"
         "\n"
         "Argomenti:\n"
         "  LOG       il file del registro, o una cartella che contiene Registro.dat\n"
@@ -322,6 +397,7 @@ int run(int argc, char** argv) {
             writeOut(stderr, usageText());
             return status::usage;
         case CommandLine::Action::csv: return runCsv(line, log, argc, argv);
+        case CommandLine::Action::summary: return runSummary(line, log, argc, argv);
         case CommandLine::Action::viewer: break;
     }
     if (log && !useGivenLog(*log)) return status::usage;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "report/period.h"
+#include "report/summary.h"
 
 namespace callog::app {
 
@@ -20,12 +21,14 @@ inline constexpr int damaged = 3;      // a log the viewer would take for damage
 }  // namespace status
 
 struct CommandLine {
-    enum class Action { viewer, csv, help, version, usageError };
+    enum class Action { viewer, csv, summary, help, version, usageError };
     Action action = Action::viewer;
     QString error;  // usageError: what is wrong, one line in Italian
     std::optional<QString> log;
     report::Period period;  // --period, "all" by default
     std::optional<char> separator;
+    report::Grouping grouping = report::Grouping::month;  // --summary
+    int billingDay = report::firstBillingDay;             // --billing-day
 };
 
 // Reads the arguments after the program's name is taken off the front.

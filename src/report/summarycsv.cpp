@@ -5,60 +5,11 @@
 #include <string_view>
 
 #include "platform/numbers.h"
+#include "report/csv.h"
 #include "totals/duration.h"
 
 namespace callog::report {
 namespace {
-
-void appendUtf8(std::string& out, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // a lone surrogate
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-}
-
-void appendField(std::string& out, std::u16string_view field, char16_t separator) {
-    const bool quoted = field.find_first_of(std::u16string{separator, u'"', u'\r', u'\n'}) != std::u16string_view::npos;
-    if (!quoted) {
-        appendUtf8(out, field);
-        return;
-    }
-    out += '"';
-    for (const char16_t c : field) {
-        if (c == u'"') out += '"';
-        appendUtf8(out, std::u16string_view(&c, 1));
-    }
-    out += '"';
-}
-
-void appendLine(std::string& out, std::initializer_list<std::u16string_view> fields, char16_t separator) {
-    bool first = true;
-    for (const auto field : fields) {
-        if (!first) appendUtf8(out, std::u16string_view(&separator, 1));
-        first = false;
-        appendField(out, field, separator);
-    }
-    out += "\r\n";
-}
 
 std::u16string isoDate(platform::CivilDate d, bool withDay) {
     char text[16];
@@ -96,17 +47,21 @@ std::u16string rowName(const SummaryRow& row) {
 
 std::u16string groupHeader(Grouping grouping) { return grouping == Grouping::month ? u"Mese" : u"Utente"; }
 
-char16_t summarySeparator(platform::NumberFormat format) { return format.decimal == u',' ? u';' : u','; }
-
 std::string summaryCsv(std::span<const SummaryRow> rows, const SummaryRow& total, Grouping grouping,
-                       platform::NumberFormat format, char16_t separator) {
-    std::string out = "\xEF\xBB\xBF";
-    const std::u16string group = groupHeader(grouping);
-    appendLine(out, {group, columnHeaders[0], columnHeaders[1], columnHeaders[2], columnHeaders[3], columnHeaders[4]},
-               separator);
+                       platform::NumberFormat format, char separator) {
+    std::string out(utf8ByteOrderMark);
+    CsvWriter csv(out, separator);
+    csv.field(groupHeader(grouping));
+    for (const auto header : columnHeaders) csv.field(header);
+    csv.endLine();
     auto write = [&](const SummaryRow& row) {
         const RowTexts t = rowTexts(row, format);
-        appendLine(out, {rowName(row), t.count, t.duration, t.cost, t.average, t.unread}, separator);
+        const std::u16string name = rowName(row);
+        for (const std::u16string_view field :
+             {std::u16string_view(name), std::u16string_view(t.count), std::u16string_view(t.duration),
+              std::u16string_view(t.cost), std::u16string_view(t.average), std::u16string_view(t.unread)})
+            csv.field(field);
+        csv.endLine();
     };
     for (const SummaryRow& row : rows) write(row);
     write(total);

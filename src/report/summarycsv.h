@@ -1,6 +1,5 @@
 #pragma once
-// The texts of a summary's cells and the summary as CSV: RFC 4180 quoting,
-// CRLF line ends, UTF-8 with a byte-order mark.
+// The texts of a summary's cells and the summary as CSV.
 
 #include <span>
 #include <string>
@@ -27,12 +26,9 @@ std::u16string groupHeader(Grouping grouping);
 inline constexpr std::u16string_view columnHeaders[] = {u"Collegamenti", u"Durata", u"Costo totale", u"Costo medio",
                                                         u"Costi non letti"};
 
-// What spreadsheets of the locale expect between fields: ';' where the
-// decimal separator is a comma, ',' otherwise.
-char16_t summarySeparator(platform::NumberFormat format);
-
-// The header line, `rows` in their order and the total last.
+// The byte-order mark, the header line, `rows` in their order and the total
+// last, written as the entries' CSV is (report/csv.h).
 std::string summaryCsv(std::span<const SummaryRow> rows, const SummaryRow& total, Grouping grouping,
-                       platform::NumberFormat format, char16_t separator);
+                       platform::NumberFormat format, char separator);
 
 }  // namespace callog::report

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/qtstrings.h"
 #include "platform/services.h"
+#include "report/csv.h"
 #include "report/summarycsv.h"
 #include "state/shared.h"
 #include "ui/barchart.h"
@@ -300,7 +301,7 @@ std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
     const platform::NumberFormat format = platform::services().numberFormat();
     const std::string csv =
         report::summaryCsv(rows, s.total, byMonth ? report::Grouping::month : report::Grouping::user, format,
-                           report::summarySeparator(format));
+                           report::defaultSeparator(format));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());

@@ -649,6 +649,100 @@ TEST_F(CommandLine, ALogNameIsTakenByItsBytes) {
         GTEST_SKIP() << "a name that is no UTF-8 names no file on Windows, where names are text; the others ran";
 }
 
+const std::string summaryColumns = "Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n";
+
+TEST_F(CommandLine, SummaryByMonthOrByUserWithoutAnyDisplay) {
+    writeLog(folder.log());
+    const auto before = snapshot(folder.path());
+    const std::string bom(report::utf8ByteOrderMark);
+    const std::string total = "Totale;3;0:3:35,5;6,75;2,25;0\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--summary=month"},
+         bom + "Mese;" + summaryColumns + "1990-06;1;0:1:0;2,25;2,25;0\r\n2000-03;1;0:2:5,5;1,5;1,5;0\r\n" +
+             "9999-01;1;0:0:30;3;3;0\r\n" + total},
+        {{"--summary=month", "--billing-day=15", "Registro.dat"},
+         bom + "Mese;" + summaryColumns + "1990-05-15 \xE2\x80\x93 1990-06-14;1;0:1:0;2,25;2,25;0\r\n" +
+             "2000-02-15 \xE2\x80\x93 2000-03-14;1;0:2:5,5;1,5;1,5;0\r\n" +
+             "9998-12-15 \xE2\x80\x93 9999-01-14;1;0:0:30;3;3;0\r\n" + total},
+        {{"--summary=user", "."},
+         bom + "Utente;" + summaryColumns + "Mario Rossi;1;0:2:5,5;1,5;1,5;0\r\n" +
+             "\"Nicol\xC3\xB2; \"\"N\"\"\";1;0:1:0;2,25;2,25;0\r\nfuturo;1;0:0:30;3;3;0\r\n" + total},
+        // No entry of a later year belongs to the current month.
+        {{"--summary=user", "--period=month"}, bom + "Utente;" + summaryColumns + "Totale;0;0:0:0;0;;0\r\n"},
+        {{"--summary=month", "--separator=comma"},
+         bom + "Mese,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n" +
+             "1990-06,1,0:1:0,\"2,25\",\"2,25\",0\r\n2000-03,1,\"0:2:5,5\",\"1,5\",\"1,5\",0\r\n" +
+             "9999-01,1,0:0:30,3,3,0\r\nTotale,3,\"0:3:35,5\",\"6,75\",\"2,25\",0\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args, "it_IT.UTF-8");
+        EXPECT_EQ(run.status, 0) << c.args[0] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, "") << c.args[0];
+    }
+    // English numbers: "," between the fields.
+    const Outcome english = runProgram(folder.path(), {"--summary=user"}, "en_US.UTF-8");
+    EXPECT_EQ(english.out.substr(0, english.out.find("\r\n") + 2),
+              bom + "Utente,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n");
+    EXPECT_NE(english.out.find("\r\nTotale,3,0:3:35.5,6.75,2.25,0\r\n"), std::string::npos) << english.out;
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(CommandLine, SummaryUsageErrorsAndALogThatCannotBeRead) {
+    writeLog(folder.path() / "log.dat");
+    const auto before = snapshot(folder.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string first;  // the first line on standard error
+    } cases[] = {
+        {{"--summary=week", "log.dat"}, "registro-viewer: riepilogo non valido: week"},
+        {{"--summary"}, "registro-viewer: manca il valore di --summary"},
+        {{"--summary=month", "--billing-day=0", "log.dat"}, "registro-viewer: giorno di inizio non valido: 0"},
+        {{"--summary=month", "--billing-day=29", "log.dat"}, "registro-viewer: giorno di inizio non valido: 29"},
+        {{"--summary=month", "--billing-day=x", "log.dat"}, "registro-viewer: giorno di inizio non valido: x"},
+        {{"--summary=month", "--billing-day=-1", "log.dat"}, "registro-viewer: giorno di inizio non valido: -1"},
+        {{"--billing-day=15", "log.dat"}, "registro-viewer: --billing-day vale solo con --summary"},
+        {{"--csv", "--billing-day=15", "log.dat"}, "registro-viewer: --billing-day vale solo con --summary"},
+        {{"--csv", "--summary=user", "log.dat"}, "registro-viewer: --csv e --summary non vanno insieme"},
+        {{"--summary=user", "--summary=month", "log.dat"}, "registro-viewer: --summary data più volte"},
+        {{"--summary=user", "--period=months:0", "log.dat"}, "registro-viewer: periodo non valido: months:0"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.first;
+        EXPECT_EQ(run.out, "") << c.first;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
+    }
+    // Without LOG the fixed path, which a report never creates.
+    const Outcome missing = runProgram(folder.path(), {"--summary=month"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "registro-viewer: il registro non esiste: c:Registro.dat\n");
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(CommandLine, SummaryOfADamagedLogCountsTheUnreadCostsAndGivesStatusThree) {
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 1), 10, u"1", u"primo"))
+        .add(entry(oleDate(2000, 3, 2), 20, u"1,2,3", u"rifiutato"))
+        .add(entry(oleDate(2000, 4, 3), 30, u",5", u"danneggiato"))
+        .add(entry(oleDate(2000, 4, 4), 40, u"2", u"dopo"))
+        .write(folder.log());
+    const auto before = snapshot(folder.path());
+    const Outcome run = runProgram(folder.path(), {"--summary=month", "Registro.dat"}, "it_IT.UTF-8");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, std::string(report::utf8ByteOrderMark) + "Mese;" + summaryColumns +
+                           "2000-03;2;0:0:30;1;1;1\r\n2000-04;2;0:1:10;2;2;1\r\nTotale;4;0:1:40;3;1,5;2\r\n");
+    EXPECT_NE(run.err.find("registro-viewer: registro danneggiato: la voce 3 ha il costo \",5\", che non si può "
+                           "convertire in un numero\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
 TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
     const Outcome run = runProgram(folder.path(), {"manca.dat"});
     EXPECT_EQ(run.status, 2);

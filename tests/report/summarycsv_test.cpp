@@ -24,7 +24,7 @@ TEST(SummaryCsv, MonthTableWithItsTotalLast) {
         at(march2024 + 2, 10, u"abc", u"Anna"), at(1.0e9, 1, u"1", u"Anna"),                    // no calendar date
     };
     const Summary s = summarise(entries, Grouping::month, 1, platform::italianFormat);
-    EXPECT_EQ(summaryCsv(s.rows, s.total, Grouping::month, platform::italianFormat, u';'),
+    EXPECT_EQ(summaryCsv(s.rows, s.total, Grouping::month, platform::italianFormat, ';'),
               bom +
                   "Mese;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
                   "2024-02;1;0:0:59;2,25;2,25;0\r\n"
@@ -33,7 +33,7 @@ TEST(SummaryCsv, MonthTableWithItsTotalLast) {
                   "Totale;4;1:3:15;4,75;1,5833;1\r\n");
 
     const Summary billing = summarise(entries, Grouping::month, 15, platform::englishFormat);
-    EXPECT_EQ(summaryCsv(billing.rows, billing.total, Grouping::month, platform::englishFormat, u','),
+    EXPECT_EQ(summaryCsv(billing.rows, billing.total, Grouping::month, platform::englishFormat, ','),
               bom +
                   "Mese,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n"
                   "2024-02-15 \xE2\x80\x93 2024-03-14,3,1:3:14,3.75,1.875,1\r\n"
@@ -44,28 +44,28 @@ TEST(SummaryCsv, MonthTableWithItsTotalLast) {
 TEST(SummaryCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
     struct Case {
         std::u16string user;
-        char16_t separator;
+        char separator;
         std::string field;
     };
     const Case cases[] = {
-        {u"plain", u';', "plain"},
-        {u"a;b", u';', "\"a;b\""},
-        {u"a;b", u',', "a;b"},
-        {u"a,b", u',', "\"a,b\""},
-        {u"a\tb", u'\t', "\"a\tb\""},
-        {u"say \"hi\"", u';', "\"say \"\"hi\"\"\""},
-        {u"two\r\nlines", u';', "\"two\r\nlines\""},
-        {u"line\nfeed", u',', "\"line\nfeed\""},
+        {u"plain", ';', "plain"},
+        {u"a;b", ';', "\"a;b\""},
+        {u"a;b", ',', "a;b"},
+        {u"a,b", ',', "\"a,b\""},
+        {u"a\tb", '\t', "\"a\tb\""},
+        {u"say \"hi\"", ';', "\"say \"\"hi\"\"\""},
+        {u"two\r\nlines", ';', "\"two\r\nlines\""},
+        {u"line\nfeed", ',', "\"line\nfeed\""},
         // Windows-1252 characters beyond ASCII, as the log's decoding gives them, in UTF-8.
-        {u"Nicol\u00f2 \u20ac \u0152", u';', "Nicol\xC3\xB2 \xE2\x82\xAC \xC5\x92"},
-        {u"", u';', ""},
+        {u"Nicol\u00f2 \u20ac \u0152", ';', "Nicol\xC3\xB2 \xE2\x82\xAC \xC5\x92"},
+        {u"", ';', ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         const Summary s =
             summarise(std::vector{at(march2024, 1, u"1", c.user)}, Grouping::user, 1, platform::italianFormat);
         const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, c.separator);
-        const std::string sep(1, static_cast<char>(c.separator));
+        const std::string sep(1, c.separator);
         const std::string header = "Utente" + sep + "Collegamenti" + sep + "Durata" + sep + "Costo totale" + sep +
                                    "Costo medio" + sep + "Costi non letti\r\n";
         EXPECT_EQ(csv, bom + header + c.field + sep + "1" + sep + "0:0:1" + sep + "1" + sep + "1" + sep + "0\r\n" +
@@ -73,13 +73,11 @@ TEST(SummaryCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
     }
 }
 
-TEST(SummaryCsv, NumbersFollowTheDecimalSeparatorAndNeedQuotesWithACommaSeparator) {
+TEST(SummaryCsv, NumbersFollowTheDecimalSeparatorAndAreQuotedWithACommaSeparator) {
     const Summary s =
         summarise(std::vector{at(march2024, 1.5, u"0,125", u"A")}, Grouping::user, 1, platform::italianFormat);
-    const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, u',');
+    const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, ',');
     EXPECT_NE(csv.find("\r\nA,1,\"0:0:1,5\",\"0,125\",\"0,125\",0\r\n"), std::string::npos) << csv;
-    EXPECT_EQ(summarySeparator(platform::italianFormat), u';');
-    EXPECT_EQ(summarySeparator(platform::englishFormat), u',');
 }
 
 TEST(SummaryCsv, AverageOfAGroupWithNoCostReadIsEmpty) {

@@ -1,0 +1,36 @@
+#include "report/summaryreport.h"
+
+#include "logfile/logfile.h"
+#include "platform/logpath.h"
+#include "report/summarycsv.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+
+namespace callog::report {
+
+SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
+                               char separator) {
+    SummaryReport report;
+    const bool create = platform::logCreatedWhenMissing();
+    platform::setLogCreatedWhenMissing(false);
+    // As the start window reads it, then as the viewer loads the period.
+    numcollegamenti = contacollegamenti(logPath());
+    if (numcollegamenti < 0) numcollegamenti = 0;
+    tipofiltro = period.mode;
+    mesiindietro = period.monthsBack;
+    numrighe = -1;  // the loader sets the row count only when it opened the log
+    leggicollegamenti(period.mode);
+    if (numrighe >= 0) {
+        report.opened = true;
+        const Summary s = summarise(shownEntries(), grouping, billingDay, format);
+        report.csv = summaryCsv(s.rows, s.total, grouping, format, separator);
+        bool opened = false;
+        report.damaged = findDamagedCost(period.mode, opened);
+    } else {
+        numrighe = 0;
+    }
+    platform::setLogCreatedWhenMissing(create);
+    return report;
+}
+
+}  // namespace callog::report

@@ -1,0 +1,30 @@
+#pragma once
+// The summary of a period for the command line: the entries a load of the
+// period keeps, summarised by billing month or by user, as CSV, and what the
+// cost total would make of them, without any window and without changing a
+// file.
+
+#include <optional>
+#include <string>
+
+#include "report/entries.h"
+#include "report/period.h"
+#include "report/summary.h"
+
+namespace callog::report {
+
+struct SummaryReport {
+    bool opened = false;  // false: the log could not be opened; nothing was written
+    std::string csv;      // the table, its total last
+    std::optional<DamagedCost> damaged;
+};
+
+// Reads the entry count of the log in use, loads `period` into `tabella` as
+// the viewer does, summarises what it shows by `grouping` from `billingDay`
+// as the summary window does and writes the table as the window exports it;
+// then names the first cost the cost total would take for damaged. Never
+// creates the log nor sets it aside.
+SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
+                               char separator);
+
+}  // namespace callog::report
