@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "report/summaryreport.h"
 #include "ui/barchart.h"
 #include "windows_fixture.h"
 
@@ -205,6 +206,27 @@ TEST_F(SummaryWindowTest, ExportsTheShownTableAsCsvInItsOrder) {
                                      "Giulia;1;0:0:30;2,25;2,25;0\r\n"
                                      "Luca;1;0:0:10;3;3;0\r\n"
                                      "Totale;3;0:1:40;6,75;2,25;0\r\n"));
+}
+
+// The window's export and the command line's report give the same bytes for
+// the same period, table and billing day.
+TEST_F(SummaryWindowTest, ExportGivesTheCommandLinesBytes) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    typeMonths(QStringLiteral("3"));
+    s->billingDayBox->setValue(20);
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        s->tabs->setCurrentIndex(tab);
+        const QString file = path(QStringLiteral("t%1.csv").arg(tab));
+        ASSERT_FALSE(s->exportCsv(file));
+        const QByteArray window = read(file);
+        const report::SummaryReport cli = report::periodSummaryCsv(
+            {3, 2}, tab == 0 ? report::Grouping::month : report::Grouping::user, 20, platform::italianFormat, ';');
+        ASSERT_TRUE(cli.opened);
+        EXPECT_EQ(window.toStdString(), cli.csv);
+        EXPECT_GE(window.count("\r\n"), 3);
+    }
 }
 
 TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails) {
