@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
     // The summary on the last 14 months, with billing months from the 15th;
     // its settings kept in the scratch folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch.string()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.string()));
     viewer->txtmesi->setText(QStringLiteral("14"));
     auto* summary = callog::ui::SummaryWindow::showFor(viewer);
     if (summary == nullptr) return 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QDate>
 #include <QFileDialog>
@@ -39,6 +40,12 @@ namespace {
 
 const QString billingDayKey = QStringLiteral("riepilogo/giornoInizio");
 const QString exportFolderKey = QStringLiteral("riepilogo/cartellaEsportazione");
+
+// The user's settings: an INI file of the program in the user's configuration folder.
+std::unique_ptr<QSettings> settingsFile() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("registro-viewer"),
+                                       QStringLiteral("registro-viewer"));
+}
 
 constexpr int sortKeyRole = Qt::UserRole + 1;
 constexpr int totalRole = Qt::UserRole + 2;
@@ -119,7 +126,7 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     billingDayBox = new QSpinBox(this);
     billingDayBox->setRange(report::firstBillingDay, report::lastBillingDay);
-    billingDayBox->setValue(std::clamp(QSettings().value(billingDayKey, report::firstBillingDay).toInt(),
+    billingDayBox->setValue(std::clamp(settingsFile()->value(billingDayKey, report::firstBillingDay).toInt(),
                                        report::firstBillingDay, report::lastBillingDay));
     billingDayBox->setToolTip(tr("Il giorno del mese da cui parte ogni mese di fatturazione"));
     auto* dayLabel = new QLabel(tr("Giorno di inizio"), this);
@@ -153,7 +160,7 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(tabs, 1);
 
     connect(billingDayBox, &QSpinBox::valueChanged, this, [this](int day) {
-        QSettings().setValue(billingDayKey, day);
+        settingsFile()->setValue(billingDayKey, day);
         refresh();
     });
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
@@ -416,8 +423,8 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
 }
 
 void SummaryWindow::chooseAndExport() {
-    QSettings settings;
-    const QString folder = settings.value(exportFolderKey).toString();
+    const auto settings = settingsFile();
+    const QString folder = settings->value(exportFolderKey).toString();
     QString filter;
     const QString csvFilter = tr("CSV (*.csv)"), pdfFilter = tr("PDF (*.pdf)");
     const QString suggested = QDir(folder).filePath(tr("Riepilogo.csv"));
@@ -429,7 +436,7 @@ void SummaryWindow::chooseAndExport() {
     const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
                      (QFileInfo(path).suffix().isEmpty() && filter == pdfFilter);
     if (QFileInfo(path).suffix().isEmpty()) path += pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv");
-    settings.setValue(exportFolderKey, QFileInfo(path).absolutePath());
+    settings->setValue(exportFolderKey, QFileInfo(path).absolutePath());
     const auto failed = pdf ? exportPdf(path) : exportCsv(path);
     if (failed) platform::services().messageBox(u16(*failed), u"Attenzione");
 }

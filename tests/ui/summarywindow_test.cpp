@@ -23,8 +23,10 @@ class SummaryWindowTest : public WindowsTest {
 protected:
     // The settings live in the test's own folder: tests run side by side.
     SummaryWindowTest() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-        QSettings().clear();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("registro-viewer"),
+                  QStringLiteral("registro-viewer"))
+            .clear();
     }
     ~SummaryWindowTest() override {
         if (SummaryWindow* s = SummaryWindow::current()) s->close();
