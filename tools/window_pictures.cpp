@@ -9,15 +9,15 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableView>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableView>
 
 #include "demolog.h"
 #include "platform/qtservices.h"
@@ -25,8 +25,8 @@
 #include "ui/form1.h"
 #include "ui/frmcool.h"
 #include "ui/program.h"
-#include "ui/vieweractions.h"
 #include "ui/summarywindow.h"
+#include "ui/vieweractions.h"
 #include "ui/viewerhost.h"
 
 namespace {

@@ -34,18 +34,13 @@
 #include "ui/barchart.h"
 #include "ui/celltext.h"
 #include "ui/frmcool.h"
+#include "ui/usersettings.h"
 
 namespace callog::ui {
 namespace {
 
 const QString billingDayKey = QStringLiteral("riepilogo/giornoInizio");
 const QString exportFolderKey = QStringLiteral("riepilogo/cartellaEsportazione");
-
-// The user's settings: an INI file of the program in the user's configuration folder.
-std::unique_ptr<QSettings> settingsFile() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("registro-viewer"),
-                                       QStringLiteral("registro-viewer"));
-}
 
 constexpr int sortKeyRole = Qt::UserRole + 1;
 constexpr int totalRole = Qt::UserRole + 2;
@@ -126,7 +121,7 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     billingDayBox = new QSpinBox(this);
     billingDayBox->setRange(report::firstBillingDay, report::lastBillingDay);
-    billingDayBox->setValue(std::clamp(settingsFile()->value(billingDayKey, report::firstBillingDay).toInt(),
+    billingDayBox->setValue(std::clamp(userSettings()->value(billingDayKey, report::firstBillingDay).toInt(),
                                        report::firstBillingDay, report::lastBillingDay));
     billingDayBox->setToolTip(tr("Il giorno del mese da cui parte ogni mese di fatturazione"));
     auto* dayLabel = new QLabel(tr("Giorno di inizio"), this);
@@ -160,7 +155,7 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(tabs, 1);
 
     connect(billingDayBox, &QSpinBox::valueChanged, this, [this](int day) {
-        settingsFile()->setValue(billingDayKey, day);
+        userSettings()->setValue(billingDayKey, day);
         refresh();
     });
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
@@ -423,7 +418,7 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
 }
 
 void SummaryWindow::chooseAndExport() {
-    const auto settings = settingsFile();
+    const auto settings = userSettings();
     const QString folder = settings->value(exportFolderKey).toString();
     QString filter;
     const QString csvFilter = tr("CSV (*.csv)"), pdfFilter = tr("PDF (*.pdf)");

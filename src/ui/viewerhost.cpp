@@ -1,6 +1,9 @@
 #include "ui/viewerhost.h"
 
+#include <QKeySequence>
+
 #include "ui/datagrid.h"
+#include "ui/summarywindow.h"
 #include "ui/twips.h"
 
 namespace callog::ui {
@@ -16,6 +19,10 @@ void ViewerHost::load() {
     if (window_ && !window_->isClosed()) return;
     window_ = new frmcool();
     actions_ = new ViewerActions(*window_);
+    // The summary of the period shown, which follows the viewer from then on.
+    actions_->addAction(ViewerActions::Group::reports, QStringLiteral("Riepilogo\u2026"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R),
+                        [viewer = window_.data()] { SummaryWindow::showFor(viewer); });
     ++loads_;
     connect(window_.data(), &frmcool::closed, this, &ViewerHost::closed);
     window_->Form_Load();

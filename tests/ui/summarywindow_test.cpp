@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
@@ -14,6 +16,8 @@
 
 #include "report/summaryreport.h"
 #include "ui/barchart.h"
+#include "ui/usersettings.h"
+#include "ui/vieweractions.h"
 #include "windows_fixture.h"
 
 namespace callog::ui::testing {
@@ -24,9 +28,7 @@ protected:
     // The settings live in the test's own folder: tests run side by side.
     SummaryWindowTest() {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("registro-viewer"),
-                  QStringLiteral("registro-viewer"))
-            .clear();
+        userSettings()->clear();
     }
     ~SummaryWindowTest() override {
         if (SummaryWindow* s = SummaryWindow::current()) s->close();
@@ -83,6 +85,40 @@ TEST_F(SummaryWindowTest, ShowsTheViewersPeriodWithATotalLikeTheStatusLine) {
     EXPECT_TRUE(services.messages.empty());
     // One window at a time.
     EXPECT_EQ(SummaryWindow::showFor(viewer()), s);
+}
+
+// "Riepilogo…" (Ctrl+R) in the viewer's menu, among the reports, opens the
+// summary; Ricarica updates it with the entries added to the log since.
+TEST_F(SummaryWindowTest, OpenedFromTheViewersMenuAndUpdatedByRicarica) {
+    start(threeEntries());
+    clickMostra();
+    ViewerActions* actions = program->viewer().actions();
+    ASSERT_NE(actions, nullptr);
+    QAction* summary = nullptr;
+    for (QAction* a : actions->menu()->actions())
+        if (a->text() == QStringLiteral("Riepilogo\u2026")) summary = a;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    const QList<QAction*> items = actions->menu()->actions();
+    EXPECT_EQ(items.indexOf(summary), items.indexOf(actions->exportAction()) + 1);
+    EXPECT_TRUE(viewer()->actions().contains(summary));  // the shortcut works on the viewer
+
+    summary->trigger();
+    SummaryWindow* s = SummaryWindow::current();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(row(s->monthTable, 3)[1], QStringLiteral("3"));
+    summary->trigger();
+    EXPECT_EQ(SummaryWindow::current(), s);
+
+    fixture::LogBuilder more = threeEntries();
+    more.add(fixture::entry(fixture::oleDate(2000, 3, 12), 20, u"0,5", u"Anna"));
+    more.write(dir.log());
+    actions->reloadAction()->trigger();
+    EXPECT_EQ(column(s->userTable, 0).front(), QStringLiteral("Anna"));
+    EXPECT_EQ(row(s->monthTable, 2),
+              (QStringList{QStringLiteral("marzo 2000"), QStringLiteral("2"), QStringLiteral("0:1:20"),
+                           QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(status(), QStringLiteral("collegamenti: 4. Durata totale: 0:2:0. Costo totale: 7,25"));
 }
 
 TEST_F(SummaryWindowTest, FollowsTheViewersPeriodChanges) {
