@@ -66,15 +66,6 @@ std::string_view withoutPadding(std::span<const std::byte> text, bool nul) {
     return asChars(text.first(n));
 }
 
-// As the loader judges an entry of period `mode`: a date without a calendar
-// date is let in.
-bool loaderAccepts(std::int16_t mode, double data, platform::CivilDays& days) {
-    if (mode != 3) return true;
-    platform::CivilDate entry;
-    if (!days.of(data, entry)) return true;
-    return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
-}
-
 // Adds one entry to a row: its duration unless it does not fit (as in the
 // duration total), its cost when it was read, otherwise one more unread cost.
 void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, double cost) {
@@ -121,25 +112,23 @@ std::optional<std::vector<SummaryEntry>> periodEntries(std::u16string_view path,
     if (!std::filesystem::is_regular_file(platform::resolvePath(path), ec)) return std::nullopt;
     const auto file = openLog(path);
     if (!file) return std::nullopt;
+    // The loader's walk and period rule, the error state left as it was.
+    const int saved = codiceerrore;
     // One slot more than the header announces, none when that does not fit 16 bits.
     const long n = numcollegamenti < std::numeric_limits<std::int16_t>::max() ? long{numcollegamenti} + 1 : 0;
     std::vector<SummaryEntry> entries;
-    SlotWalk walk(*file, 2);
     platform::CivilDays days;
-    const std::byte* slot = nullptr;
-    SlotFields fields;
-    for (long k = 1; k <= n; ++k) {
-        if (walk.next(slot) == SlotRead::failed ||
-            !decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields))
-            continue;
-        if (fields.data == 0 || !loaderAccepts(mode, fields.data, days)) continue;
+    forEachSlot(*file, 2, n + 1, [&](const SlotFields& fields) {
+        if (fields.data == 0 || !loaderKeeps(mode, fields.data, days)) return true;
         SummaryEntry& entry = entries.emplace_back();
         entry.data = fields.data;
         entry.durata = fields.durata;
         entry.costo = withoutPadding(fields.costo, false);
         entry.utente = withoutPadding(fields.utente, true);
-    }
+        return true;
+    });
     closeLog(*file);
+    codiceerrore = saved;
     return entries;
 }
 

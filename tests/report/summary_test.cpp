@@ -363,11 +363,23 @@ TEST_F(SummaryTest, ReadingTheLogForAReportCreatesNoFileAndTouchesNothing) {
     EXPECT_FALSE(periodEntries(logPath(), 1));
     EXPECT_FALSE(std::filesystem::exists(dir.log()));
 
-    write(fixture::LogBuilder().add(entry(oleDate(2000, 3, 1), 1, u"x")), 1);
+    // A date with no calendar date, which the loader's rule flags in the error state.
+    write(fixture::LogBuilder()
+              .add(entry(oleDate(2000, 3, 1), 1, u"x"))
+              .add(entry(std::numeric_limits<double>::quiet_NaN(), 1, u"y")),
+          2);
     const auto before = fixture::readBytes(dir.log());
-    const auto entries = periodEntries(logPath(), 1);
-    ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->size(), 1u);
+    mesiindietro = 1;
+    for (const std::int16_t mode : {std::int16_t{1}, std::int16_t{3}}) {
+        SCOPED_TRACE(mode);
+        codiceerrore = errors::ioError;
+        const auto entries = periodEntries(logPath(), mode);
+        ASSERT_TRUE(entries);
+        EXPECT_EQ(entries->size(), 2u);
+        EXPECT_EQ(codiceerrore, errors::ioError);
+    }
+    codiceerrore = 0;
+    mesiindietro = 0;
     EXPECT_EQ(fixture::readBytes(dir.log()), before);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_TRUE(viewer.calls.empty());
