@@ -12,15 +12,7 @@ namespace callog {
 namespace {
 
 // The running total counts ten-thousandths of a second.
-constexpr std::int64_t unitsPerSecond = 10000;
-
-// A duration in ten-thousandths, rounded to the nearest one, a half to the even
-// one; nothing for NaN and for values outside the 64-bit range.
-std::optional<std::int64_t> toUnits(double seconds) {
-    const double scaled = std::nearbyint(seconds * static_cast<double>(unitsPerSecond));
-    if (!(scaled >= -0x1p63 && scaled < 0x1p63)) return std::nullopt;
-    return static_cast<std::int64_t>(scaled);
-}
+constexpr std::int64_t unitsPerSecond = detail::durationUnitsPerSecond;
 
 bool addWithoutOverflow(std::int64_t& total, std::int64_t value) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
@@ -87,8 +79,6 @@ std::u16string formatDuration(std::int64_t total, char16_t decimal) {
 
 namespace detail {
 
-std::optional<std::int64_t> durationUnits(double seconds) { return toUnits(seconds); }
-
 bool addDurationUnits(std::int64_t& total, std::int64_t units) { return addWithoutOverflow(total, units); }
 
 std::u16string durationText(std::int64_t total, char16_t decimal) { return formatDuration(total, decimal); }
@@ -105,7 +95,7 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
 
     std::int64_t total = 0;
     detail::forEachEntry(*file, mode, [&total](const SlotFields& entry) {
-        const auto units = toUnits(entry.durata);
+        const auto units = detail::durationUnits(entry.durata);
         if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
         return true;
     });

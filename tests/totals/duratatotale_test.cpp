@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "platform/files.h"
+#include "totals/duration.h"
 #include "totals/totals.h"
 #include "totals_fixture.h"
 
@@ -79,6 +82,34 @@ const DurationCase durationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Totals, DurationCases, ::testing::ValuesIn(durationCases), CaseName{});
+
+// A duration's units are what std::nearbyint makes of its ten-thousandths:
+// halves to the even unit on both sides of zero, either side of the largest
+// magnitude that the quick rounding takes, and the 64-bit range's ends.
+TEST(DurationUnits, RoundAsNearbyintDoes) {
+    const double big = 0x1p52;
+    const std::vector<double> scaled = {0,         -0.0,      0.5,        1.5,         2.5,          -0.5,
+                                        -1.5,      -2.5,      0.49999999, -0.49999999, 12345.5,      12346.5,
+                                        big - 1.5, big - 0.5, big,        big + 2,     -(big - 0.5), -big,
+                                        -big - 2,  0x1p62,    0x1p63,     -0x1p63,     0x1p64,       1e300};
+    for (const double units : scaled) {
+        for (const double seconds :
+             {units / 10000, std::nextafter(units / 10000, inf), std::nextafter(units / 10000, -inf)}) {
+            SCOPED_TRACE(::testing::Message() << std::hexfloat << seconds);
+            const double expected = std::nearbyint(seconds * 10000);
+            const std::optional<std::int64_t> got = detail::durationUnits(seconds);
+            if (expected >= -0x1p63 && expected < 0x1p63) {
+                ASSERT_TRUE(got);
+                EXPECT_EQ(*got, static_cast<std::int64_t>(expected));
+            } else {
+                EXPECT_FALSE(got);
+            }
+        }
+    }
+    EXPECT_FALSE(detail::durationUnits(nan));
+    EXPECT_FALSE(detail::durationUnits(inf));
+    EXPECT_FALSE(detail::durationUnits(-inf));
+}
 
 TEST_F(DurationTotal, ModeOneAddsEveryEntryWhateverItsDate) {
     writeLog(fixture::LogBuilder()
