@@ -1,12 +1,15 @@
 #include "report/summary.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -33,23 +36,20 @@ double numberOf(const cella& cell) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-// The Windows-1252 bytes of a text cell; a character the code page lacks becomes '?'.
-std::string bytesOf(const cella& cell) {
+// The Windows-1252 bytes of a text cell, into `out`; a character the code
+// page lacks becomes '?'.
+void bytesOf(const cella& cell, std::string& out) {
+    static const auto byteOf = [] {
+        std::array<char, 0x10000> table;
+        table.fill('?');
+        for (std::size_t b = 256; b-- > 0;) table[platform::cp1252ToUnicode[b]] = static_cast<char>(b);
+        return table;
+    }();
+    out.clear();
     const auto* text = std::get_if<std::u16string>(&cell);
-    if (!text) return {};
-    std::string out;
+    if (!text) return;
     out.reserve(text->size());
-    for (const char16_t c : *text) {
-        char byte = '?';
-        for (int b = 0; b < 256; ++b) {
-            if (platform::cp1252ToUnicode[static_cast<std::size_t>(b)] == c) {
-                byte = static_cast<char>(b);
-                break;
-            }
-        }
-        out += byte;
-    }
-    return out;
+    for (const char16_t c : *text) out += byteOf[c];
 }
 
 std::string_view asChars(std::span<const std::byte> bytes) {
@@ -80,29 +80,45 @@ void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, do
 
 }  // namespace
 
-std::vector<SummaryEntry> shownEntries() {
-    std::vector<SummaryEntry> entries;
-    if (!tabella.allocated()) return entries;
+namespace {
+
+// Calls visit(data, durata, costo, utente) for rows 0..numrighe-1 of `tabella`,
+// in order, the texts as shownEntries() gives them. They are views of the
+// bytes the table keeps, or of a text re-encoded for the call, valid during it.
+template <typename Visit>
+void forEachShownEntry(Visit&& visit) {
+    if (!tabella.allocated()) return;
     const int rows = std::min<int>(numrighe, tabella.rowCount());
-    entries.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+    std::string costo, utente;  // a text the table holds as a decoded cell, re-encoded
     for (int r = 0; r < rows; ++r) {
-        SummaryEntry& entry = entries.emplace_back();
-        entry.data = dateOf(tabella.at(0, r));
-        entry.durata = numberOf(tabella.at(2, r));
         // The texts without the padding the summary drops anyway (spaces after a
-        // cost, spaces or NULs after a user), decoded from the bytes the table keeps.
+        // cost, spaces or NULs after a user), read from the bytes the table keeps.
         Tabella::TextBytes text;
+        std::string_view costoBytes, utenteBytes;
         if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
-            entry.costo = asChars(text.kept);
+            costoBytes = asChars(text.kept);
         } else {
-            entry.costo = bytesOf(tabella.at(3, r));
+            bytesOf(tabella.at(3, r), costo);
+            costoBytes = costo;
         }
         if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
-            entry.utente = asChars(text.kept);
+            utenteBytes = asChars(text.kept);
         } else {
-            entry.utente = bytesOf(tabella.at(4, r));
+            bytesOf(tabella.at(4, r), utente);
+            utenteBytes = utente;
         }
+        visit(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
     }
+}
+
+}  // namespace
+
+std::vector<SummaryEntry> shownEntries() {
+    std::vector<SummaryEntry> entries;
+    if (tabella.allocated()) entries.reserve(static_cast<std::size_t>(std::max(numrighe, 0)));
+    forEachShownEntry([&entries](double data, double durata, std::string_view costo, std::string_view utente) {
+        entries.push_back({data, durata, std::string(costo), std::string(utente)});
+    });
     return entries;
 }
 
@@ -182,16 +198,20 @@ struct Builder {
 
     Summary byMonth, byUser;
     std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
-    std::map<std::string, SummaryRow, std::less<>> userRows;  // by the user's bytes
+    // The users' rows with the user's bytes, in the order met: a few users are
+    // found by a scan, more through an index of them.
+    std::deque<std::pair<std::string, SummaryRow>> userRows;
+    std::map<std::string_view, SummaryRow*> userIndex;
+    static constexpr std::size_t scannedUsers = 16;
     SummaryRow undated;
     platform::CivilDays days;
     // The month of the entry before, which the next one often shares.
     std::pair<int, unsigned> lastMonth{0, 0};
     SummaryRow* lastMonthRow = nullptr;
 
-    SummaryRow& monthRow(const SummaryEntry& entry) {
+    SummaryRow& monthRow(double data) {
         platform::CivilDate date;
-        if (!days.of(entry.data, date)) return undated;
+        if (!days.of(data, date)) return undated;
         const platform::CivilDate start = billingMonthStart(date, billingDay);
         const std::pair key{start.year, start.month};
         if (lastMonthRow && key == lastMonth) return *lastMonthRow;
@@ -206,14 +226,24 @@ struct Builder {
         return at->second;
     }
 
-    SummaryRow& userRow(const SummaryEntry& entry) {
-        const std::string_view user = trimmed(entry.utente);
-        auto at = userRows.find(user);
-        if (at == userRows.end()) {
-            at = userRows.emplace(std::string(user), SummaryRow{}).first;
-            at->second.kind = SummaryRow::Kind::user;
+    SummaryRow& userRow(std::string_view utente) {
+        const std::string_view user = trimmed(utente);
+        if (userIndex.empty()) {
+            for (auto& [key, row] : userRows)
+                if (key == user) return row;
+        } else if (const auto at = userIndex.find(user); at != userIndex.end()) {
+            return *at->second;
         }
-        return at->second;
+        auto& [key, row] = userRows.emplace_back(std::string(user), SummaryRow{});
+        row.kind = SummaryRow::Kind::user;
+        if (userRows.size() > scannedUsers) {
+            if (userIndex.empty()) {
+                for (auto& [k, r] : userRows) userIndex.emplace(k, &r);
+            } else {
+                userIndex.emplace(key, &row);
+            }
+        }
+        return row;
     }
 
     // A user without the spaces and NULs around it.
@@ -224,11 +254,12 @@ struct Builder {
         return utente.substr(first, utente.find_last_not_of(padding) - first + 1);
     }
 
-    void add(const SummaryEntry& entry, platform::NumberFormat format) {
-        const auto units = detail::durationUnits(entry.durata);
-        const auto cost = costOf(entry.costo, format);
-        SummaryRow* month = months ? &monthRow(entry) : nullptr;
-        SummaryRow* user = users ? &userRow(entry) : nullptr;
+    void add(double data, double durata, std::string_view costo, std::string_view utente,
+             platform::NumberFormat format) {
+        const auto units = detail::durationUnits(durata);
+        const auto cost = costOf(costo, format);
+        SummaryRow* month = months ? &monthRow(data) : nullptr;
+        SummaryRow* user = users ? &userRow(utente) : nullptr;
         SummaryRow& total = months ? byMonth.total : byUser.total;
         // A cost that would take its rows or the total beyond a double's range is not read.
         auto fits = [&cost](const SummaryRow* row) { return !row || std::isfinite(row->cost + *cost); };
@@ -258,14 +289,23 @@ struct Builder {
 Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
                   platform::NumberFormat format) {
     Builder b(billingDay, grouping == Grouping::month, grouping == Grouping::user);
-    for (const SummaryEntry& entry : entries) b.add(entry, format);
+    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente, format);
     b.finish();
     return grouping == Grouping::month ? std::move(b.byMonth) : std::move(b.byUser);
 }
 
 Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, platform::NumberFormat format) {
     Builder b(billingDay, true, true);
-    for (const SummaryEntry& entry : entries) b.add(entry, format);
+    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente, format);
+    b.finish();
+    return {std::move(b.byMonth), std::move(b.byUser)};
+}
+
+Summaries summariseShown(int billingDay, platform::NumberFormat format) {
+    Builder b(billingDay, true, true);
+    forEachShownEntry([&](double data, double durata, std::string_view costo, std::string_view utente) {
+        b.add(data, durata, costo, utente, format);
+    });
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }

@@ -91,4 +91,7 @@ struct Summaries {
 };
 Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, platform::NumberFormat format);
 
+// summariseBoth of shownEntries(), read from the table without copying the entries.
+Summaries summariseShown(int billingDay, platform::NumberFormat format);
+
 }  // namespace callog::report

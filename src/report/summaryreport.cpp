@@ -22,7 +22,9 @@ SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay,
     leggicollegamenti(period.mode);
     if (numrighe >= 0) {
         report.opened = true;
-        const Summary s = summarise(shownEntries(), grouping, billingDay, format);
+        // Both summaries, as the summary window makes them, so that the two agree.
+        Summaries both = summariseShown(billingDay, format);
+        const Summary& s = grouping == Grouping::month ? both.byMonth : both.byUser;
         report.csv = summaryCsv(s.rows, s.total, grouping, format, separator);
         bool opened = false;
         report.damaged = findDamagedCost(period.mode, opened);

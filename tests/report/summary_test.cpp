@@ -197,6 +197,34 @@ TEST_F(SummaryTest, UsersAreTrimmedOfTheirPaddingAndKeepTheirCase) {
     EXPECT_EQ(s.total.count, 7);
 }
 
+// Many users, each met again after all the others: every one keeps its own
+// row, however many there are.
+TEST_F(SummaryTest, EveryUserOfManyHasItsRow) {
+    fixture::LogBuilder log;
+    constexpr int users = 40;
+    for (int round = 0; round < 3; ++round)
+        for (int u = 0; u < users; ++u) {
+            const int n = round == 1 ? users - 1 - u : u;  // met in another order the second time
+            std::u16string name = u"utente ";
+            name += static_cast<char16_t>(u'0' + n / 10);
+            name += static_cast<char16_t>(u'0' + n % 10);
+            log.add(entry(oleDate(2000, 1, 1 + round), n + 1, u"1", name));
+        }
+    write(log, 3 * users);
+    const auto entries = loaded(1);
+    const Summary s = summarise(entries, Grouping::user, 1, platform::italianFormat);
+    EXPECT_EQ(summariseShown(1, platform::italianFormat).byUser, s);
+    ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(users));
+    for (int u = 0; u < users; ++u) {
+        SCOPED_TRACE(u);
+        const SummaryRow& row = s.rows[static_cast<std::size_t>(u)];
+        EXPECT_EQ(row.user.substr(7),
+                  (std::u16string{static_cast<char16_t>(u'0' + u / 10), static_cast<char16_t>(u'0' + u % 10)}));
+        EXPECT_EQ(row.count, 3);
+        EXPECT_EQ(row.durationUnits, 3 * (u + 1) * 10000);
+    }
+}
+
 // Users are ordered by their characters, not by the code page's bytes
 // (0x80 is the euro sign, after every letter).
 TEST_F(SummaryTest, UsersAreOrderedByTheirCharacters) {
@@ -222,6 +250,7 @@ TEST_F(SummaryTest, TextsStoredAsCellsAreReadToo) {
     ASSERT_EQ(s.rows.size(), 1u);
     EXPECT_EQ(s.rows[0].user, u"Nicol\u00f2 \u20ac");
     EXPECT_EQ(s.rows[0].cost, 2.5);
+    EXPECT_EQ(summariseShown(1, platform::italianFormat).byUser, s);
 }
 
 TEST_F(SummaryTest, CostsAreConvertedAsTheTotalDoesAndUnreadOnesCountedSilently) {
@@ -254,9 +283,11 @@ TEST_F(SummaryTest, CostsAreConvertedAsTheTotalDoesAndUnreadOnesCountedSilently)
     codiceerrore = errors::ioError;
 
     const Summaries both = summariseBoth(entries, 1, platform::italianFormat);
+    const Summaries shown = summariseShown(1, platform::italianFormat);
     for (const Grouping grouping : {Grouping::month, Grouping::user}) {
         const Summary s = summarise(entries, grouping, 1, platform::italianFormat);
         EXPECT_EQ(grouping == Grouping::month ? both.byMonth : both.byUser, s);
+        EXPECT_EQ(grouping == Grouping::month ? shown.byMonth : shown.byUser, s);
         ASSERT_EQ(s.rows.size(), 1u);
         for (const SummaryRow* row : {&s.rows[0], &s.total}) {
             EXPECT_DOUBLE_EQ(row->cost, read);
@@ -314,6 +345,8 @@ TEST_F(SummaryTest, TotalRowMatchesTheStatusLine) {
                 const Summary s = summarise(entries, grouping, day, platform::italianFormat);
                 const Summaries both = summariseBoth(entries, day, platform::italianFormat);
                 EXPECT_EQ(grouping == Grouping::month ? both.byMonth : both.byUser, s);
+                const Summaries shown = summariseShown(day, platform::italianFormat);
+                EXPECT_EQ(grouping == Grouping::month ? shown.byMonth : shown.byUser, s);
                 EXPECT_EQ(s.total.count, righecaricate);
                 EXPECT_EQ(detail::durationText(s.total.durationUnits, u','), duration);
                 EXPECT_EQ(s.total.cost, cost);
