@@ -159,6 +159,15 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         refresh();
     });
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        for (const auto& [table, pending] :
+             {std::pair{monthTable, &monthFitPending_}, std::pair{userTable, &userFitPending_}}) {
+            if (*pending && tabs->currentWidget()->isAncestorOf(table)) {
+                *pending = false;
+                table->resizeColumnsToContents();
+            }
+        }
+    });
 
     resize(720, 560);
     refresh();
@@ -223,9 +232,8 @@ QString SummaryWindow::shortLabel(const report::SummaryRow& row) const {
 }
 
 void SummaryWindow::refresh() {
-    const auto entries = report::shownEntries();
     const platform::NumberFormat format = platform::services().numberFormat();
-    report::Summaries both = report::summariseBoth(entries, billingDayBox->value(), format);
+    report::Summaries both = report::summariseShown(billingDayBox->value(), format);
     byMonth_ = std::move(both.byMonth);
     byUser_ = std::move(both.byUser);
     fill(report::Grouping::month);
@@ -240,10 +248,11 @@ void SummaryWindow::fill(report::Grouping grouping) {
     QTableView* table = byMonth ? monthTable : userTable;
     const platform::NumberFormat format = platform::services().numberFormat();
 
-    model->clear();
+    // The rows replaced; the columns and their headers stay from the first fill.
     QStringList headers{qstr(report::groupHeader(grouping))};
     for (const auto header : report::columnHeaders) headers.push_back(qstr(header));
-    model->setHorizontalHeaderLabels(headers);
+    if (model->columnCount() != columns) model->setHorizontalHeaderLabels(headers);
+    model->setRowCount(0);
 
     QList<ChartBar> bars;
     for (const report::SummaryRow& row : s.rows) {
@@ -266,7 +275,10 @@ void SummaryWindow::fill(report::Grouping grouping) {
 
     table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(),
                         table->horizontalHeader()->sortIndicatorOrder());
-    table->resizeColumnsToContents();
+    // The columns fitted to their texts now in the tab shown, in the other tab when it is shown.
+    bool& pending = byMonth ? monthFitPending_ : userFitPending_;
+    pending = tabs->currentWidget() == nullptr || !tabs->currentWidget()->isAncestorOf(table);
+    if (!pending) table->resizeColumnsToContents();
 }
 
 std::optional<QString> SummaryWindow::refusedTarget(const QString& path) const {

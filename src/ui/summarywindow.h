@@ -73,6 +73,8 @@ private:
     QStandardItemModel* monthModel_ = nullptr;
     QStandardItemModel* userModel_ = nullptr;
     report::Summary byMonth_, byUser_;
+    // A table filled while its tab was hidden, whose columns are fitted when it is shown.
+    bool monthFitPending_ = false, userFitPending_ = false;
 };
 
 }  // namespace callog::ui

@@ -202,6 +202,35 @@ TEST_F(SummaryWindowTest, SortingKeepsTheTotalLastAndMonthsStartInTimeOrder) {
                                                      QStringLiteral("novembre 1999"), QStringLiteral("Totale")}));
 }
 
+// Each table's columns fit their texts once its tab is shown, also after an
+// update that came while the tab was hidden.
+TEST_F(SummaryWindowTest, ColumnsFitTheirTextsInTheTabShown) {
+    fixture::LogBuilder log = threeEntries();
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    auto fitted = [](QTableView* table) {
+        // The last column stretches to the table's edge.
+        for (int c = 0; c + 1 < table->model()->columnCount(); ++c) {
+            const int content = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c);
+            const int wanted = std::max(content, table->horizontalHeader()->sectionSizeHint(c));
+            if (table->columnWidth(c) != wanted) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(fitted(s->monthTable));
+    s->tabs->setCurrentIndex(1);
+    EXPECT_TRUE(fitted(s->userTable));
+
+    s->tabs->setCurrentIndex(0);
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 12), 20, u"0,5", u"Bartolomeo Massimiliano Ferri"));
+    log.write(dir.log());
+    program->viewer().actions()->reloadAction()->trigger();
+    EXPECT_TRUE(fitted(s->monthTable));
+    s->tabs->setCurrentIndex(1);
+    EXPECT_EQ(column(s->userTable, 0).front(), QStringLiteral("Bartolomeo Massimiliano Ferri"));
+    EXPECT_TRUE(fitted(s->userTable));
+}
+
 TEST_F(SummaryWindowTest, TheBillingDayNamesMonthsByTheirFirstDayAndIsRemembered) {
     SummaryWindow* s = openSummary(threeEntries());
     ASSERT_NE(s, nullptr);
