@@ -2,8 +2,11 @@
 // the offscreen platform: the summary window made ready (both summaries, their
 // tables and charts) for the period the viewer shows, against a period change
 // in mode 1 (leggicollegamenti + duratatotale + costototale on the real
-// viewer) measured in the same run. Each figure is the least of 10
-// repetitions, in wall-clock milliseconds per operation.
+// viewer). They are measured in interleaved rounds, as the main benchmark
+// measures a period change against its baseline: each round runs a period
+// change, then the summary, then its parts, so that a busy phase of a shared
+// machine slows them alike. Each figure is the median of the rounds, in
+// wall-clock milliseconds per operation, with its spread beside it.
 //
 // Budget: the summary is ready within one period change. Exits 0 when the
 // budget is missed; 1 only when it could not measure.
@@ -12,8 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <limits>
+#include <vector>
 
 #include <QApplication>
 #include <QSettings>
@@ -31,29 +33,41 @@
 #include "ui/summarywindow.h"
 #include "ui/viewerhost.h"
 
+namespace callog::report {}
 namespace {
 
 constexpr int entries = 32766;
-constexpr int repetitions = 10;
-constexpr double minSeconds = 0.2;
+constexpr int rounds = 61;
 
-// The least time of one call of `op` over the repetitions, in milliseconds;
-// each repetition runs it for at least minSeconds and takes the mean.
-double leastMilliseconds(const std::function<void()>& op) {
-    using clock = std::chrono::steady_clock;
-    double least = std::numeric_limits<double>::infinity();
-    for (int r = 0; r < repetitions; ++r) {
-        int calls = 0;
-        const auto start = clock::now();
-        std::chrono::duration<double> spent{};
-        do {
-            op();
-            ++calls;
-            spent = clock::now() - start;
-        } while (spent.count() < minSeconds);
-        least = std::min(least, spent.count() * 1000 / calls);
+using Clock = std::chrono::steady_clock;
+
+template <typename Operation>
+double milliseconds(Operation&& operation) {
+    const auto start = Clock::now();
+    operation();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The times of one operation over the rounds.
+class Samples {
+public:
+    void add(double ms) { ms_.push_back(ms); }
+    // The value below which a fraction q of the samples lie (the nearest rank).
+    double quantile(double q) const {
+        std::vector<double> sorted = ms_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[rank];
     }
-    return least;
+    double median() const { return quantile(0.5); }
+
+private:
+    std::vector<double> ms_;
+};
+
+void printSpread(const char* what, const Samples& samples) {
+    std::printf("  %-32s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what, samples.median(),
+                samples.quantile(0), samples.quantile(0.25), samples.quantile(0.75), samples.quantile(1));
 }
 
 }  // namespace
@@ -83,29 +97,29 @@ int main(int argc, char** argv) {
             const std::u16string registro(logPath());
             // The summary follows the viewer; here the two are timed apart.
             QObject::disconnect(viewer, &ui::frmcool::periodShown, summary, nullptr);
-            const double change = leastMilliseconds([&] {
-                tipofiltro = 1;
-                leggicollegamenti(1);
-                (void)duratatotale(registro, tipofiltro);
-                (void)costototale(registro, tipofiltro);
+            Samples change, ready, core;
+            for (int r = 0; r < rounds; ++r) {
+                change.add(milliseconds([&] {
+                    tipofiltro = 1;
+                    leggicollegamenti(1);
+                    (void)duratatotale(registro, tipofiltro);
+                    (void)costototale(registro, tipofiltro);
+                }));
+                // The event loop's turns, outside the times, as a click ends with one.
                 QCoreApplication::processEvents();
-            });
-            const double ready = leastMilliseconds([&] { summary->refresh(); });
-            const double core = leastMilliseconds([&] {
-                const auto shown = report::shownEntries();
-                (void)report::summariseBoth(shown, 1, platform::italianFormat);
-            });
-            const double entriesOnly = leastMilliseconds([&] { (void)report::shownEntries(); });
-            std::printf("summary-bench: the shown entries alone %.3f ms\n", entriesOnly);
+                ready.add(milliseconds([&] { summary->refresh(); }));
+                QCoreApplication::processEvents();
+                core.add(milliseconds([&] { (void)report::summariseShown(1, platform::italianFormat); }));
+            }
             const auto& months = summary->summary(report::Grouping::month);
-            std::printf("summary-bench: %d entries, %zu months, %zu users\n", entries, months.rows.size(),
-                        summary->summary(report::Grouping::user).rows.size());
-            std::printf(
-                "summary-bench: period change mode 1 %.3f ms; summary ready %.3f ms "
-                "(of which the two summaries in the core %.3f ms)\n",
-                change, ready, core);
-            std::printf("budget: summary ready / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", entries,
-                        ready / change, ready <= change ? "met" : "MISSED");
+            std::printf("summary-bench: %d entries, %zu months, %zu users; medians of %d interleaved rounds\n", entries,
+                        months.rows.size(), summary->summary(report::Grouping::user).rows.size(), rounds);
+            printSpread("period change mode 1", change);
+            printSpread("summary ready", ready);
+            printSpread("both summaries in the core", core);
+            const double ratio = ready.median() / change.median();
+            std::printf("budget: summary ready / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", entries, ratio,
+                        ratio <= 1 ? "met" : "MISSED");
             if (services.messages != 0 || months.total.count != entries) {
                 std::fprintf(stderr, "summary-bench: a message was shown or the summary lost entries\n");
                 status = 1;
