@@ -165,6 +165,9 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
             if (*pending && tabs->currentWidget()->isAncestorOf(table)) {
                 *pending = false;
                 table->resizeColumnsToContents();
+                // The last column stretched again to the table's width, as a resize of the table does.
+                table->horizontalHeader()->setStretchLastSection(false);
+                table->horizontalHeader()->setStretchLastSection(true);
             }
         }
     });

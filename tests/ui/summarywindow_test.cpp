@@ -209,13 +209,16 @@ TEST_F(SummaryWindowTest, ColumnsFitTheirTextsInTheTabShown) {
     SummaryWindow* s = openSummary(log);
     ASSERT_NE(s, nullptr);
     auto fitted = [](QTableView* table) {
+        const QHeaderView* header = table->horizontalHeader();
+        auto fit = [&](int c) {
+            return std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
+                            header->sectionSizeHint(c));
+        };
+        const int last = table->model()->columnCount() - 1;
+        for (int c = 0; c < last; ++c)
+            if (table->columnWidth(c) != fit(c)) return false;
         // The last column stretches to the table's edge.
-        for (int c = 0; c + 1 < table->model()->columnCount(); ++c) {
-            const int content = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c);
-            const int wanted = std::max(content, table->horizontalHeader()->sectionSizeHint(c));
-            if (table->columnWidth(c) != wanted) return false;
-        }
-        return true;
+        return header->sectionViewportPosition(last) + header->sectionSize(last) >= header->viewport()->width();
     };
     EXPECT_TRUE(fitted(s->monthTable));
     s->tabs->setCurrentIndex(1);
