@@ -68,11 +68,12 @@ std::string_view withoutPadding(std::span<const std::byte> text, bool nul) {
 
 // Adds one entry to a row: its duration unless it does not fit (as in the
 // duration total), its cost when it was read, otherwise one more unread cost.
-void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, double cost) {
+void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, double cost, int decimals) {
     ++row.count;
     if (units) detail::addDurationUnits(row.durationUnits, *units);
     if (costRead) {
         row.cost += cost;
+        row.costDecimals = row.costDecimals < 0 || decimals < 0 ? -1 : std::max(row.costDecimals, decimals);
     } else {
         ++row.unreadCosts;
     }
@@ -179,11 +180,17 @@ namespace {
 
 // The cost of an entry as the cost total reads it: digits with one separator
 // through the shortcut the total takes, anything else decoded and converted.
-std::optional<double> costOf(std::string_view text, platform::NumberFormat format) {
+// `decimals`: the digits after the separator of a plain cost, -1 for another.
+std::optional<double> costOf(std::string_view text, platform::NumberFormat format, int& decimals) {
     std::size_t n = text.size();
     while (n > 0 && text[n - 1] == ' ') --n;
     const auto bytes = std::as_bytes(std::span(text.data(), n));
-    if (const auto value = detail::plainCost(bytes)) return value;
+    if (const auto value = detail::plainCost(bytes)) {
+        const auto separator = text.substr(0, n).find_first_of(".,");
+        decimals = separator == std::string_view::npos ? 0 : static_cast<int>(n - separator - 1);
+        return value;
+    }
+    decimals = -1;
     return detail::convertQuietly(platform::decodeCp1252(std::as_bytes(std::span(text))), format);
 }
 
@@ -257,7 +264,8 @@ struct Builder {
     void add(double data, double durata, std::string_view costo, std::string_view utente,
              platform::NumberFormat format) {
         const auto units = detail::durationUnits(durata);
-        const auto cost = costOf(costo, format);
+        int decimals = 0;
+        const auto cost = costOf(costo, format, decimals);
         SummaryRow* month = months ? &monthRow(data) : nullptr;
         SummaryRow* user = users ? &userRow(utente) : nullptr;
         SummaryRow& total = months ? byMonth.total : byUser.total;
@@ -265,9 +273,9 @@ struct Builder {
         auto fits = [&cost](const SummaryRow* row) { return !row || std::isfinite(row->cost + *cost); };
         const bool read = cost && fits(month) && fits(user) && fits(&total);
         const double value = read ? *cost : 0;
-        if (month) addTo(*month, units, read, value);
-        if (user) addTo(*user, units, read, value);
-        addTo(total, units, read, value);
+        if (month) addTo(*month, units, read, value, decimals);
+        if (user) addTo(*user, units, read, value, decimals);
+        addTo(total, units, read, value, decimals);
     }
 
     void finish() {

@@ -56,6 +56,9 @@ struct SummaryRow {
     double cost = 0;
     // Entries whose cost could not be read (counted 0 in `cost`).
     std::int64_t unreadCosts = 0;
+    // The most digits after the separator among the costs read, when each was
+    // digits with at most one separator; -1 when one was written otherwise.
+    int costDecimals = 0;
 
     bool operator==(const SummaryRow&) const = default;
 

@@ -20,11 +20,20 @@ std::u16string isoDate(platform::CivilDate d, bool withDay) {
 
 }  // namespace
 
+double shownCost(const SummaryRow& row) {
+    // The total as the status line has it; a row's sum to the decimals its
+    // costs were written with, without the error of adding them in binary.
+    if (row.kind == SummaryRow::Kind::total || row.costDecimals < 0 || row.costDecimals > 15) return row.cost;
+    const double scale = std::pow(10.0, row.costDecimals);
+    const double rounded = std::round(row.cost * scale) / scale;
+    return std::isfinite(rounded) ? rounded : row.cost;
+}
+
 RowTexts rowTexts(const SummaryRow& row, platform::NumberFormat format) {
     RowTexts texts;
     texts.count = platform::formatInteger(row.count);
     texts.duration = detail::durationText(row.durationUnits, format.decimal);
-    texts.cost = platform::formatGeneral(row.cost, format);
+    texts.cost = platform::formatGeneral(shownCost(row), format);
     if (const auto average = row.averageCost()) {
         const double rounded = std::round(*average * 10000) / 10000;
         texts.average = platform::formatGeneral(std::isfinite(rounded) ? rounded : *average, format);

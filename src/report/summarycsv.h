@@ -9,9 +9,15 @@
 
 namespace callog::report {
 
+// The cost a row shows: the total's as the status line shows it; a month's or
+// a user's rounded to the most decimals its costs were written with, when
+// they were all plain, so that the binary sum's error does not show.
+double shownCost(const SummaryRow& row);
+
 // The figures of a row as the summary shows them: the count in decimal, the
 // duration as the status line writes it (H:M:S), the costs in the general
-// form of a number (the average to four decimals at most), the unread costs.
+// form of a number (shownCost; the average to four decimals at most), the
+// unread costs.
 struct RowTexts {
     std::u16string count, duration, cost, average, unread;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/numbers.h"
 #include "report/summary.h"
 #include "support/fixture_log.h"
 
@@ -78,6 +79,42 @@ TEST(SummaryCsv, NumbersFollowTheDecimalSeparatorAndAreQuotedWithACommaSeparator
         summarise(std::vector{at(march2024, 1.5, u"0,125", u"A")}, Grouping::user, 1, platform::italianFormat);
     const std::string csv = summaryCsv(s.rows, s.total, Grouping::user, platform::italianFormat, ',');
     EXPECT_NE(csv.find("\r\nA,1,\"0:0:1,5\",\"0,125\",\"0,125\",0\r\n"), std::string::npos) << csv;
+}
+
+// A month's or a user's sum shows the decimals its costs were written with,
+// not the error of adding them in binary (sixty times 0,1 adds up to
+// 5.99999999999999...); the total shows the sum as the status line does.
+TEST(SummaryCsv, ARowsCostHasTheDecimalsOfItsCosts) {
+    auto times = [](int n, std::u16string cost) { return std::vector<std::u16string>(n, cost); };
+    auto plus = [](std::vector<std::u16string> a, const std::vector<std::u16string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> costs;
+        std::u16string row, total;
+    };
+    const Case cases[] = {
+        {"sixty tenths", times(60, u"0,1"), u"6", u"5,99999999999999"},
+        {"more decimals in one cost", plus(times(60, u"0,1"), {u"0.125"}), u"6,125", u"6,12499999999999"},
+        {"whole numbers", {u"1", u"2", u"3,"}, u"6", u"6"},
+        // A cost that is not plain digits leaves the sum as it is.
+        {"not plain", plus(times(59, u"0,1"), {u"+0,1"}), u"5,99999999999999", u"5,99999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SummaryEntry> entries;
+        for (const std::u16string& cost : c.costs) entries.push_back(at(march2024, 1, cost, u"A"));
+        for (const Grouping grouping : {Grouping::month, Grouping::user}) {
+            const Summary s = summarise(entries, grouping, 1, platform::italianFormat);
+            ASSERT_EQ(s.rows.size(), 1u);
+            EXPECT_EQ(s.rows[0].cost, s.total.cost);
+            EXPECT_EQ(rowTexts(s.rows[0], platform::italianFormat).cost, c.row);
+            EXPECT_EQ(rowTexts(s.total, platform::italianFormat).cost, c.total);
+            EXPECT_EQ(c.total, platform::formatGeneral(s.total.cost, platform::italianFormat));
+        }
+    }
 }
 
 TEST(SummaryCsv, AverageOfAGroupWithNoCostReadIsEmpty) {
