@@ -163,9 +163,12 @@ BarChart::Geometry BarChart::geometryFor(const QRectF& area, const QFont& font, 
         const double slotLeft = g.plot.left() + groupWidth * static_cast<double>(i);
         const double slotWidth =
             std::max(std::min(groupWidth * static_cast<double>(every), g.plot.right() - slotLeft) - pad, 1.0);
-        // A slot cut short by the plot's end that cannot hold a few characters is left out.
+        // A slot cut short by the plot's end holds its label only whole; another one
+        // holds a long label elided, as long as a few characters are left.
+        const bool cut = groupWidth * static_cast<double>(every) > g.plot.right() - slotLeft + 0.5;
+        const double labelWidth = fm.horizontalAdvance(bar.axisLabel());
         const bool roomy =
-            slotWidth >= std::min(fm.horizontalAdvance(bar.axisLabel()), fm.horizontalAdvance(QStringLiteral("MMM")));
+            slotWidth >= (cut ? labelWidth : std::min(labelWidth, fm.horizontalAdvance(QStringLiteral("MMM"))));
         if (i % every == 0 && roomy) {
             const QString text = fm.elidedText(bar.axisLabel(), Qt::ElideRight, slotWidth);
             const double w = std::min(std::ceil(fm.horizontalAdvance(text)), slotWidth);

@@ -36,6 +36,29 @@ bool inside(const QRectF& outer, const QRectF& inner) {
 // At the smallest size the chart asks for, at its preferred size and on a
 // wide one, with few and many groups: no label overlaps another, no axis
 // number overlaps the next, and everything lies within the chart's area.
+// Short labels, as the months have them, are shown whole or not at all: at
+// the plot's end too, where the last label's room is cut short.
+TEST(BarChart, ShortLabelsAreNeverElided) {
+    BarChart chart;
+    for (const int n : {2, 5, 14, 15, 40}) {
+        QList<ChartBar> bars = someBars(n, QStringLiteral("mese "));
+        for (qsizetype i = 0; i < bars.size(); ++i)
+            bars[i].shortLabel = QStringLiteral("Dic %1").arg(i % 100, 2, 10, QLatin1Char('0'));
+        chart.setBars(QStringLiteral("Mese"), bars);
+        for (int width = chart.minimumSizeHint().width(); width <= 1600; width += 37) {
+            SCOPED_TRACE(::testing::Message() << n << " groups, width " << width);
+            const BarChart::Geometry g = chart.geometryFor(QRectF(0, 0, width, 300), chart.font());
+            int shown = 0;
+            for (qsizetype i = 0; i < g.labelTexts.size(); ++i) {
+                if (g.labelTexts.at(i).isEmpty()) continue;
+                ++shown;
+                EXPECT_EQ(g.labelTexts.at(i), bars.at(i).shortLabel);
+            }
+            EXPECT_GE(shown, 1);
+        }
+    }
+}
+
 TEST(BarChart, LabelsAndAxisNumbersNeverOverlapAndStayInside) {
     BarChart chart;
     for (const int n : {1, 5, 14, 40}) {
