@@ -743,6 +743,48 @@ TEST_F(CommandLine, SummaryOfADamagedLogCountsTheUnreadCostsAndGivesStatusThree)
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
+// --summary ends as --csv does, whatever the log and the standard output:
+// written (0), a log that cannot be read (2), a damaged log (3), a standard
+// output that takes nothing (1, also for a damaged log); no file changes.
+TEST_F(CommandLine, SummaryEndsWithTheStatusesOfCsv) {
+    const bool full = fs::exists("/dev/full");
+    const struct {
+        const char* name;
+        bool damaged;
+        std::vector<std::string> args;
+        bool toFull;
+        int status;
+    } cases[] = {
+        {"written", false, {"Registro.dat"}, false, 0},
+        {"the fixed path", false, {}, false, 0},
+        {"a folder with the log", false, {"."}, false, 0},
+        {"a missing log", false, {"manca.dat"}, false, 2},
+        {"a folder without the log", false, {"vuota"}, false, 2},
+        {"a damaged log", true, {"Registro.dat"}, false, 3},
+        {"a full standard output", false, {"Registro.dat"}, true, 1},
+        {"a damaged log and a full standard output", true, {"Registro.dat"}, true, 1},
+    };
+    fs::create_directory(folder.path() / "vuota");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.toFull && !full) continue;
+        LogBuilder log;
+        log.add(entry(oleDate(2000, 3, 1), 10, u"1", u"primo"));
+        if (c.damaged) log.add(entry(oleDate(2000, 3, 2), 20, u",5", u"danneggiato"));
+        log.add(entry(oleDate(2000, 4, 1), 30, u"2", u"dopo")).write(folder.log());
+        const auto before = snapshot(folder.path());
+        for (const char* report : {"--csv", "--summary=month", "--summary=user"}) {
+            SCOPED_TRACE(report);
+            std::vector<std::string> args{report};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const Outcome run =
+                runProgram(folder.path(), args, "C", c.toFull ? std::optional<fs::path>("/dev/full") : std::nullopt);
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_EQ(snapshot(folder.path()), before);
+        }
+    }
+}
+
 TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
     const Outcome run = runProgram(folder.path(), {"manca.dat"});
     EXPECT_EQ(run.status, 2);
