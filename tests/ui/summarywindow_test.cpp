@@ -158,6 +158,29 @@ TEST_F(SummaryWindowTest, FollowsTheViewersPeriodChanges) {
     }
 }
 
+// An entry whose date has no calendar date is summarised in a row "senza data"
+// after the months, with a bar of its own; the total still counts it as the
+// status line does.
+TEST_F(SummaryWindowTest, EntriesWithoutACalendarDateHaveTheirRow) {
+    fixture::LogBuilder log = threeEntries();
+    log.add(fixture::entry(1.0e9, 20, u"0,5", u"Mario"));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(column(s->monthTable, 0),
+              (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                           QStringLiteral("marzo 2000"), QStringLiteral("senza data"), QStringLiteral("Totale")}));
+    EXPECT_EQ(row(s->monthTable, 3),
+              (QStringList{QStringLiteral("senza data"), QStringLiteral("1"), QStringLiteral("0:0:20"),
+                           QStringLiteral("0,5"), QStringLiteral("0,5"), QStringLiteral("0")}));
+    ASSERT_EQ(s->monthChart->bars().size(), 4);
+    EXPECT_EQ(s->monthChart->bars().last().label, QStringLiteral("senza data"));
+    const QStringList total = row(s->monthTable, 4);
+    EXPECT_EQ(
+        status(),
+        QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3").arg(total[1], total[2], total[3]));
+    EXPECT_EQ(row(s->userTable, 2)[1], QStringLiteral("2"));  // Mario
+}
+
 TEST_F(SummaryWindowTest, ClosesWithTheViewer) {
     SummaryWindow* s = openSummary(threeEntries());
     ASSERT_NE(s, nullptr);
