@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <limits>
@@ -83,15 +85,29 @@ void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, do
 
 namespace {
 
-// Calls visit(data, durata, costo, utente) for rows 0..numrighe-1 of `tabella`,
-// in order, the texts as shownEntries() gives them. They are views of the
-// bytes the table keeps, or of a text re-encoded for the call, valid during it.
-template <typename Visit>
-void forEachShownEntry(Visit&& visit) {
+// The bytes of a text of a row, without the run of spaces (or, with `nul`, of
+// NULs) that pads it, otherwise whole.
+std::string_view withoutPadding(const Tabella::TextBytes& text, bool nul) {
+    if (text.pad == std::byte{' '} || (nul && text.pad == std::byte{0})) return asChars(text.kept);
+    return asChars(std::span(text.kept.data(), text.length));
+}
+
+// Calls, for rows 0..numrighe-1 of `tabella` in order, visitFields(fields)
+// with a row's fields as its entry holds them, or visitTexts(data, durata,
+// costo, utente) for a row with a cell stored over its entry, the texts as
+// shownEntries() gives them: views of a text re-encoded for the call, valid
+// during it.
+template <typename VisitFields, typename VisitTexts>
+void forEachShownEntry(VisitFields&& visitFields, VisitTexts&& visitTexts) {
     if (!tabella.allocated()) return;
     const int rows = std::min<int>(numrighe, tabella.rowCount());
     std::string costo, utente;  // a text the table holds as a decoded cell, re-encoded
+    Tabella::RowFields fields;
     for (int r = 0; r < rows; ++r) {
+        if (tabella.rowFields(r, fields)) {
+            visitFields(static_cast<const Tabella::RowFields&>(fields));
+            continue;
+        }
         // The texts without the padding the summary drops anyway (spaces after a
         // cost, spaces or NULs after a user), read from the bytes the table keeps.
         Tabella::TextBytes text;
@@ -108,7 +124,7 @@ void forEachShownEntry(Visit&& visit) {
             bytesOf(tabella.at(4, r), utente);
             utenteBytes = utente;
         }
-        visit(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
+        visitTexts(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
     }
 }
 
@@ -117,9 +133,14 @@ void forEachShownEntry(Visit&& visit) {
 std::vector<SummaryEntry> shownEntries() {
     std::vector<SummaryEntry> entries;
     if (tabella.allocated()) entries.reserve(static_cast<std::size_t>(std::max(numrighe, 0)));
-    forEachShownEntry([&entries](double data, double durata, std::string_view costo, std::string_view utente) {
-        entries.push_back({data, durata, std::string(costo), std::string(utente)});
-    });
+    forEachShownEntry(
+        [&entries](const Tabella::RowFields& fields) {
+            entries.push_back({fields.data, fields.durata, std::string(withoutPadding(fields.costo, false)),
+                               std::string(withoutPadding(fields.utente, true))});
+        },
+        [&entries](double data, double durata, std::string_view costo, std::string_view utente) {
+            entries.push_back({data, durata, std::string(costo), std::string(utente)});
+        });
     return entries;
 }
 
@@ -194,6 +215,30 @@ std::optional<double> costOf(std::string_view text, platform::NumberFormat forma
     return detail::convertQuietly(platform::decodeCp1252(std::as_bytes(std::span(text))), format);
 }
 
+// The digits after the separator of a plain cost field: spaces, digits, a
+// point or a comma and digits, then spaces.
+int decimalsOf(std::span<const std::byte, costoLength> field) {
+    auto digit = [](std::byte b) { return b >= std::byte{'0'} && b <= std::byte{'9'}; };
+    std::size_t at = 0;
+    while (at < field.size() && field[at] == std::byte{' '}) ++at;
+    while (at < field.size() && digit(field[at])) ++at;
+    if (at == field.size() || (field[at] != std::byte{'.'} && field[at] != std::byte{','})) return 0;
+    const std::size_t first = ++at;
+    while (at < field.size() && digit(field[at])) ++at;
+    return static_cast<int>(at - first);
+}
+
+// costOf for a whole cost field, plain ones through the cost total's own shortcut.
+std::optional<double> costOfField(std::span<const std::byte, costoLength> field, platform::NumberFormat format,
+                                  int& decimals) {
+    if (const auto value = detail::plainCostField(field)) {
+        decimals = decimalsOf(field);
+        return value;
+    }
+    decimals = -1;
+    return detail::convertQuietly(platform::decodeCp1252(field), format);
+}
+
 // Both summaries in one walk over the entries; `wanted` says which to fill.
 struct Builder {
     Builder(int day, bool byMonths, bool byUsers) : billingDay(day), months(byMonths), users(byUsers) {
@@ -205,11 +250,11 @@ struct Builder {
 
     Summary byMonth, byUser;
     std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
-    // The users' rows with the user's bytes, in the order met: a few users are
-    // found by a scan, more through an index of them.
+    // The users' rows with the user's bytes, in the order met, found through
+    // a hash table of their places in userRows (0: a free place, else the
+    // row's index + 1), kept at most half full.
     std::deque<std::pair<std::string, SummaryRow>> userRows;
-    std::map<std::string_view, SummaryRow*> userIndex;
-    static constexpr std::size_t scannedUsers = 16;
+    std::vector<std::uint32_t> userPlaces = std::vector<std::uint32_t>(64, 0);
     SummaryRow undated;
     platform::CivilDays days;
     // The month of the entry before, which the next one often shares.
@@ -233,39 +278,90 @@ struct Builder {
         return at->second;
     }
 
+    // A hash of a user's bytes from its length and its first and last eight.
+    static std::size_t userHash(std::string_view user) {
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t h = (user.size() + 1) * k;
+        if (user.size() >= 8) {
+            std::uint64_t front, back;
+            std::memcpy(&front, user.data(), 8);
+            std::memcpy(&back, user.data() + user.size() - 8, 8);
+            h = ((h ^ front) * k ^ back) * k;
+        } else {
+            for (const char c : user) h = (h ^ static_cast<unsigned char>(c)) * k;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
     SummaryRow& userRow(std::string_view utente) {
         const std::string_view user = trimmed(utente);
-        if (userIndex.empty()) {
-            for (auto& [key, row] : userRows)
-                if (key == user) return row;
-        } else if (const auto at = userIndex.find(user); at != userIndex.end()) {
-            return *at->second;
+        const std::size_t mask = userPlaces.size() - 1;
+        std::size_t at = userHash(user) & mask;
+        for (; userPlaces[at] != 0; at = (at + 1) & mask) {
+            auto& [key, row] = userRows[userPlaces[at] - 1];
+            if (key == user) return row;
         }
         auto& [key, row] = userRows.emplace_back(std::string(user), SummaryRow{});
         row.kind = SummaryRow::Kind::user;
-        if (userRows.size() > scannedUsers) {
-            if (userIndex.empty()) {
-                for (auto& [k, r] : userRows) userIndex.emplace(k, &r);
-            } else {
-                userIndex.emplace(key, &row);
+        userPlaces[at] = static_cast<std::uint32_t>(userRows.size());
+        if (userRows.size() * 2 > userPlaces.size()) {
+            // Twice the places, every user placed again.
+            userPlaces.assign(userPlaces.size() * 2, 0);
+            const std::size_t wider = userPlaces.size() - 1;
+            for (std::size_t i = 0; i < userRows.size(); ++i) {
+                std::size_t place = userHash(userRows[i].first) & wider;
+                while (userPlaces[place] != 0) place = (place + 1) & wider;
+                userPlaces[place] = static_cast<std::uint32_t>(i + 1);
             }
         }
         return row;
     }
 
-    // A user without the spaces and NULs around it.
+    // A user without the spaces and NULs around it. The padding at the end,
+    // most of a user's field, is passed over 64 bytes at a time, then eight:
+    // bytes that are all spaces or NULs have no bit but 0x20.
     static std::string_view trimmed(std::string_view utente) {
-        constexpr std::string_view padding{" \0", 2};
-        const auto first = utente.find_first_not_of(padding);
-        if (first == std::string_view::npos) return {};
-        return utente.substr(first, utente.find_last_not_of(padding) - first + 1);
+        constexpr std::uint64_t notPadding = 0xDFDFDFDFDFDFDFDFULL;
+        auto word = [&utente](std::size_t at) {
+            std::uint64_t w;
+            std::memcpy(&w, utente.data() + at, sizeof w);
+            return w;
+        };
+        std::size_t end = utente.size();
+        while (end >= 64) {
+            std::uint64_t any = 0;
+            for (std::size_t k = end - 64; k < end; k += 8) any |= word(k);
+            if ((any & notPadding) != 0) break;
+            end -= 64;
+        }
+        while (end >= 8 && (word(end - 8) & notPadding) == 0) end -= 8;
+        auto pad = [](char c) { return c == ' ' || c == '\0'; };
+        while (end > 0 && pad(utente[end - 1])) --end;
+        std::size_t first = 0;
+        while (first < end && pad(utente[first])) ++first;
+        return utente.substr(first, end - first);
     }
 
     void add(double data, double durata, std::string_view costo, std::string_view utente,
              platform::NumberFormat format) {
-        const auto units = detail::durationUnits(durata);
         int decimals = 0;
         const auto cost = costOf(costo, format, decimals);
+        add(data, durata, cost, decimals, utente);
+    }
+
+    void add(const Tabella::RowFields& fields, platform::NumberFormat format) {
+        int decimals = 0;
+        // A cost field of the log's length through the cost total's shortcut for fields.
+        const std::optional<double> cost =
+            fields.costo.length == costoLength
+                ? costOfField(std::span<const std::byte, costoLength>(fields.costo.kept.data(), costoLength), format,
+                              decimals)
+                : costOf(withoutPadding(fields.costo, false), format, decimals);
+        add(fields.data, fields.durata, cost, decimals, withoutPadding(fields.utente, true));
+    }
+
+    void add(double data, double durata, std::optional<double> cost, int decimals, std::string_view utente) {
+        const auto units = detail::durationUnits(durata);
         SummaryRow* month = months ? &monthRow(data) : nullptr;
         SummaryRow* user = users ? &userRow(utente) : nullptr;
         SummaryRow& total = months ? byMonth.total : byUser.total;
@@ -311,9 +407,10 @@ Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, p
 
 Summaries summariseShown(int billingDay, platform::NumberFormat format) {
     Builder b(billingDay, true, true);
-    forEachShownEntry([&](double data, double durata, std::string_view costo, std::string_view utente) {
-        b.add(data, durata, costo, utente, format);
-    });
+    forEachShownEntry([&](const Tabella::RowFields& fields) { b.add(fields, format); },
+                      [&](double data, double durata, std::string_view costo, std::string_view utente) {
+                          b.add(data, durata, costo, utente, format);
+                      });
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }
