@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "logfile/logfile.h"
@@ -81,10 +82,6 @@ void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, do
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The bytes of a text of a row, without the run of spaces (or, with `nul`, of
 // NULs) that pads it, otherwise whole.
 std::string_view withoutPadding(const Tabella::TextBytes& text, bool nul) {
@@ -92,55 +89,58 @@ std::string_view withoutPadding(const Tabella::TextBytes& text, bool nul) {
     return asChars(std::span(text.kept.data(), text.length));
 }
 
-// Calls, for rows 0..numrighe-1 of `tabella` in order, visitFields(fields)
-// with a row's fields as its entry holds them, or visitTexts(data, durata,
-// costo, utente) for a row with a cell stored over its entry, the texts as
-// shownEntries() gives them: views of a text re-encoded for the call, valid
-// during it.
+// The rows the viewer shows: 0..numrighe-1 of `tabella`.
+int shownRows() { return tabella.allocated() ? std::max(std::min<int>(numrighe, tabella.rowCount()), 0) : 0; }
+
+// Calls visitFields(fields) with row `r`'s fields as its entry holds them, or
+// visitTexts(data, durata, costo, utente) for a row with a cell stored over
+// its entry, the texts as shownEntries() gives them: views of the table's
+// bytes or of a text re-encoded into `costo` or `utente` for the call.
 template <typename VisitFields, typename VisitTexts>
-void forEachShownEntry(VisitFields&& visitFields, VisitTexts&& visitTexts) {
-    if (!tabella.allocated()) return;
-    const int rows = std::min<int>(numrighe, tabella.rowCount());
-    std::string costo, utente;  // a text the table holds as a decoded cell, re-encoded
+void readRow(int r, VisitFields&& visitFields, VisitTexts&& visitTexts, std::string& costo, std::string& utente) {
     Tabella::RowFields fields;
-    for (int r = 0; r < rows; ++r) {
-        if (tabella.rowFields(r, fields)) {
-            visitFields(static_cast<const Tabella::RowFields&>(fields));
-            continue;
-        }
-        // The texts without the padding the summary drops anyway (spaces after a
-        // cost, spaces or NULs after a user), read from the bytes the table keeps.
-        Tabella::TextBytes text;
-        std::string_view costoBytes, utenteBytes;
-        if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
-            costoBytes = asChars(text.kept);
-        } else {
-            bytesOf(tabella.at(3, r), costo);
-            costoBytes = costo;
-        }
-        if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
-            utenteBytes = asChars(text.kept);
-        } else {
-            bytesOf(tabella.at(4, r), utente);
-            utenteBytes = utente;
-        }
-        visitTexts(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
+    if (tabella.rowFields(r, fields)) {
+        visitFields(static_cast<const Tabella::RowFields&>(fields));
+        return;
     }
+    // The texts without the padding the summary drops anyway (spaces after a
+    // cost, spaces or NULs after a user), read from the bytes the table keeps.
+    Tabella::TextBytes text;
+    std::string_view costoBytes, utenteBytes;
+    if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
+        costoBytes = asChars(text.kept);
+    } else {
+        bytesOf(tabella.at(3, r), costo);
+        costoBytes = costo;
+    }
+    if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
+        utenteBytes = asChars(text.kept);
+    } else {
+        bytesOf(tabella.at(4, r), utente);
+        utenteBytes = utente;
+    }
+    visitTexts(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
 }
 
 }  // namespace
 
 std::vector<SummaryEntry> shownEntries() {
     std::vector<SummaryEntry> entries;
-    if (tabella.allocated()) entries.reserve(static_cast<std::size_t>(std::max(numrighe, 0)));
-    forEachShownEntry(
-        [&entries](const Tabella::RowFields& fields) {
-            entries.push_back({fields.data, fields.durata, std::string(withoutPadding(fields.costo, false)),
-                               std::string(withoutPadding(fields.utente, true))});
-        },
-        [&entries](double data, double durata, std::string_view costo, std::string_view utente) {
-            entries.push_back({data, durata, std::string(costo), std::string(utente)});
-        });
+    const int rows = shownRows();
+    entries.reserve(static_cast<std::size_t>(rows));
+    std::string costo, utente;
+    for (int r = 0; r < rows; ++r) {
+        readRow(
+            r,
+            [&entries](const Tabella::RowFields& fields) {
+                entries.push_back({fields.data, fields.durata, std::string(withoutPadding(fields.costo, false)),
+                                   std::string(withoutPadding(fields.utente, true))});
+            },
+            [&entries](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
+                entries.push_back({data, durata, std::string(costoBytes), std::string(utenteBytes)});
+            },
+            costo, utente);
+    }
     return entries;
 }
 
@@ -199,87 +199,57 @@ platform::CivilDate billingMonthEnd(platform::CivilDate start) {
 
 namespace {
 
+// The digits after the separator of a plain cost (spaces, digits, a point or
+// a comma and digits, then spaces), counted back from the end of `text`.
+int decimalsOf(std::span<const std::byte> text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == std::byte{' '}) --end;
+    int digits = 0;
+    for (std::size_t at = end; at-- > 0;) {
+        const std::byte b = text[at];
+        if (b == std::byte{'.'} || b == std::byte{','}) return digits;
+        if (b < std::byte{'0'} || b > std::byte{'9'}) return 0;
+        ++digits;
+    }
+    return 0;
+}
+
 // The cost of an entry as the cost total reads it: digits with one separator
 // through the shortcut the total takes, anything else decoded and converted.
 // `decimals`: the digits after the separator of a plain cost, -1 for another.
 std::optional<double> costOf(std::string_view text, platform::NumberFormat format, int& decimals) {
-    std::size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    const auto bytes = std::as_bytes(std::span(text.data(), n));
-    if (const auto value = detail::plainCost(bytes)) {
-        const auto separator = text.substr(0, n).find_first_of(".,");
-        decimals = separator == std::string_view::npos ? 0 : static_cast<int>(n - separator - 1);
+    // Without the spaces around it, as convertinumero reads it.
+    const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    const std::string_view plain = text.substr(first, end > first ? end - first : 0);
+    if (const auto value = detail::plainCost(std::as_bytes(std::span(plain.data(), plain.size())))) {
+        decimals = decimalsOf(std::as_bytes(std::span(plain.data(), plain.size())));
         return value;
     }
     decimals = -1;
     return detail::convertQuietly(platform::decodeCp1252(std::as_bytes(std::span(text))), format);
 }
 
-// The digits after the separator of a plain cost field: spaces, digits, a
-// point or a comma and digits, then spaces.
-int decimalsOf(std::span<const std::byte, costoLength> field) {
-    auto digit = [](std::byte b) { return b >= std::byte{'0'} && b <= std::byte{'9'}; };
-    std::size_t at = 0;
-    while (at < field.size() && field[at] == std::byte{' '}) ++at;
-    while (at < field.size() && digit(field[at])) ++at;
-    if (at == field.size() || (field[at] != std::byte{'.'} && field[at] != std::byte{','})) return 0;
-    const std::size_t first = ++at;
-    while (at < field.size() && digit(field[at])) ++at;
-    return static_cast<int>(at - first);
-}
-
-// costOf for a whole cost field, plain ones through the cost total's own shortcut.
-std::optional<double> costOfField(std::span<const std::byte, costoLength> field, platform::NumberFormat format,
-                                  int& decimals) {
+// costOf for a whole cost field, plain ones through the cost total's own
+// shortcut; `unpadded` is the field without some or all of the spaces after
+// its text.
+std::optional<double> costOfField(std::span<const std::byte, costoLength> field, std::span<const std::byte> unpadded,
+                                  platform::NumberFormat format, int& decimals) {
     if (const auto value = detail::plainCostField(field)) {
-        decimals = decimalsOf(field);
+        decimals = decimalsOf(unpadded);
         return value;
     }
     decimals = -1;
     return detail::convertQuietly(platform::decodeCp1252(field), format);
 }
 
-// Both summaries in one walk over the entries; `wanted` says which to fill.
-struct Builder {
-    Builder(int day, bool byMonths, bool byUsers) : billingDay(day), months(byMonths), users(byUsers) {
-        undated.kind = SummaryRow::Kind::undated;
-    }
-
-    int billingDay;
-    bool months, users;
-
-    Summary byMonth, byUser;
-    std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
-    // The users' rows with the user's bytes, in the order met, found through
-    // a hash table of their places in userRows (0: a free place, else the
-    // row's index + 1), kept at most half full.
-    std::deque<std::pair<std::string, SummaryRow>> userRows;
-    std::vector<std::uint32_t> userPlaces = std::vector<std::uint32_t>(64, 0);
-    SummaryRow undated;
-    platform::CivilDays days;
-    // The month of the entry before, which the next one often shares.
-    std::pair<int, unsigned> lastMonth{0, 0};
-    SummaryRow* lastMonthRow = nullptr;
-
-    SummaryRow& monthRow(double data) {
-        platform::CivilDate date;
-        if (!days.of(data, date)) return undated;
-        const platform::CivilDate start = billingMonthStart(date, billingDay);
-        const std::pair key{start.year, start.month};
-        if (lastMonthRow && key == lastMonth) return *lastMonthRow;
-        auto [at, added] = monthRows.try_emplace(key);
-        if (added) {
-            at->second.kind = SummaryRow::Kind::month;
-            at->second.first = start;
-            at->second.last = billingMonthEnd(start);
-        }
-        lastMonth = key;
-        lastMonthRow = &at->second;
-        return at->second;
-    }
-
+// Users by their bytes without padding: the index of each, in the order they
+// are first met, found through a hash table of their places (0: a free place,
+// else the index + 1), kept at most half full.
+class UserIndex {
+public:
     // A hash of a user's bytes from its length and its first and last eight.
-    static std::size_t userHash(std::string_view user) {
+    static std::size_t hash(std::string_view user) {
         constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
         std::uint64_t h = (user.size() + 1) * k;
         if (user.size() >= 8) {
@@ -293,28 +263,86 @@ struct Builder {
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 
-    SummaryRow& userRow(std::string_view utente) {
-        const std::string_view user = trimmed(utente);
-        const std::size_t mask = userPlaces.size() - 1;
-        std::size_t at = userHash(user) & mask;
-        for (; userPlaces[at] != 0; at = (at + 1) & mask) {
-            auto& [key, row] = userRows[userPlaces[at] - 1];
-            if (key == user) return row;
-        }
-        auto& [key, row] = userRows.emplace_back(std::string(user), SummaryRow{});
-        row.kind = SummaryRow::Kind::user;
-        userPlaces[at] = static_cast<std::uint32_t>(userRows.size());
-        if (userRows.size() * 2 > userPlaces.size()) {
+    // The index of `user`, whose hash is `h`; a new user gets the next one.
+    std::uint32_t find(std::string_view user, std::size_t h) {
+        const std::size_t mask = places_.size() - 1;
+        std::size_t at = h & mask;
+        for (; places_[at] != 0; at = (at + 1) & mask)
+            if (names_[places_[at] - 1] == user) return places_[at] - 1;
+        names_.emplace_back(user);
+        places_[at] = static_cast<std::uint32_t>(names_.size());
+        if (names_.size() * 2 > places_.size()) {
             // Twice the places, every user placed again.
-            userPlaces.assign(userPlaces.size() * 2, 0);
-            const std::size_t wider = userPlaces.size() - 1;
-            for (std::size_t i = 0; i < userRows.size(); ++i) {
-                std::size_t place = userHash(userRows[i].first) & wider;
-                while (userPlaces[place] != 0) place = (place + 1) & wider;
-                userPlaces[place] = static_cast<std::uint32_t>(i + 1);
+            places_.assign(places_.size() * 2, 0);
+            const std::size_t wider = places_.size() - 1;
+            for (std::size_t i = 0; i < names_.size(); ++i) {
+                std::size_t place = hash(names_[i]) & wider;
+                while (places_[place] != 0) place = (place + 1) & wider;
+                places_[place] = static_cast<std::uint32_t>(i + 1);
             }
         }
-        return row;
+        return static_cast<std::uint32_t>(names_.size() - 1);
+    }
+
+    std::size_t size() const { return names_.size(); }
+    const std::string& name(std::size_t i) const { return names_[i]; }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> places_ = std::vector<std::uint32_t>(64, 0);
+};
+
+// Both summaries in one walk over the entries; `months` and `users` say which to fill.
+struct Builder {
+    Builder(int day, bool byMonths, bool byUsers) : billingDay(day), months(byMonths), users(byUsers) {
+        undated.kind = SummaryRow::Kind::undated;
+    }
+
+    int billingDay;
+    bool months, users;
+
+    Summary byMonth, byUser;
+    std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
+    // The users' rows, by their index in `userIndex`.
+    UserIndex userIndex;
+    std::deque<SummaryRow> userRows;
+    SummaryRow undated;
+    platform::CivilDays days;
+    // The month of the entry before, which the next one often shares.
+    std::pair<int, unsigned> lastMonth{0, 0};
+    SummaryRow* lastMonthRow = nullptr;
+
+    SummaryRow& monthRow(double data) {
+        platform::CivilDate date;
+        if (!days.of(data, date)) return undated;
+        return monthRowOf(billingMonthStart(date, billingDay));
+    }
+
+    // The row of the billing month that starts on `start`.
+    SummaryRow& monthRowOf(const platform::CivilDate& start) {
+        const std::pair key{start.year, start.month};
+        if (lastMonthRow && key == lastMonth) return *lastMonthRow;
+        auto [at, added] = monthRows.try_emplace(key);
+        if (added) {
+            at->second.kind = SummaryRow::Kind::month;
+            at->second.first = start;
+            at->second.last = billingMonthEnd(start);
+        }
+        lastMonth = key;
+        lastMonthRow = &at->second;
+        return at->second;
+    }
+
+    SummaryRow& userRow(std::string_view utente) {
+        const std::string_view user = trimmed(utente);
+        return userRowOf(user, UserIndex::hash(user));
+    }
+
+    // The row of `user`, without its padding, whose UserIndex::hash is `hash`.
+    SummaryRow& userRowOf(std::string_view user, std::size_t hash) {
+        const std::uint32_t i = userIndex.find(user, hash);
+        if (i == userRows.size()) userRows.emplace_back().kind = SummaryRow::Kind::user;
+        return userRows[i];
     }
 
     // A user without the spaces and NULs around it. The padding at the end,
@@ -352,18 +380,24 @@ struct Builder {
     void add(const Tabella::RowFields& fields, platform::NumberFormat format) {
         int decimals = 0;
         // A cost field of the log's length through the cost total's shortcut for fields.
+        const Tabella::TextBytes& costo = fields.costo;
         const std::optional<double> cost =
-            fields.costo.length == costoLength
-                ? costOfField(std::span<const std::byte, costoLength>(fields.costo.kept.data(), costoLength), format,
-                              decimals)
-                : costOf(withoutPadding(fields.costo, false), format, decimals);
+            costo.length == costoLength
+                ? costOfField(std::span<const std::byte, costoLength>(costo.kept.data(), costoLength),
+                              costo.pad == std::byte{' '} ? costo.kept : std::span(costo.kept.data(), costoLength),
+                              format, decimals)
+                : costOf(withoutPadding(costo, false), format, decimals);
         add(fields.data, fields.durata, cost, decimals, withoutPadding(fields.utente, true));
     }
 
     void add(double data, double durata, std::optional<double> cost, int decimals, std::string_view utente) {
-        const auto units = detail::durationUnits(durata);
-        SummaryRow* month = months ? &monthRow(data) : nullptr;
-        SummaryRow* user = users ? &userRow(utente) : nullptr;
+        add(months ? &monthRow(data) : nullptr, users ? &userRow(utente) : nullptr, detail::durationUnits(durata), cost,
+            decimals);
+    }
+
+    // Adds an entry to its month, its user and the total.
+    void add(SummaryRow* month, SummaryRow* user, std::optional<std::int64_t> units, std::optional<double> cost,
+             int decimals) {
         SummaryRow& total = months ? byMonth.total : byUser.total;
         // A cost that would take its rows or the total beyond a double's range is not read.
         auto fits = [&cost](const SummaryRow* row) { return !row || std::isfinite(row->cost + *cost); };
@@ -379,8 +413,9 @@ struct Builder {
         for (auto& [key, row] : monthRows) byMonth.rows.push_back(std::move(row));
         if (undated.count > 0) byMonth.rows.push_back(std::move(undated));
         // Users decoded once each, in the order of their texts.
-        for (auto& [bytes, row] : userRows) {
-            row.user = platform::decodeCp1252(std::as_bytes(std::span(bytes)));
+        for (std::size_t i = 0; i < userRows.size(); ++i) {
+            SummaryRow& row = userRows[i];
+            row.user = platform::decodeCp1252(std::as_bytes(std::span(userIndex.name(i))));
             byUser.rows.push_back(std::move(row));
         }
         std::sort(byUser.rows.begin(), byUser.rows.end(),
@@ -405,12 +440,111 @@ Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, p
     return {std::move(b.byMonth), std::move(b.byUser)};
 }
 
-Summaries summariseShown(int billingDay, platform::NumberFormat format) {
+namespace {
+
+// What the summary needs of a row with a plain cost, found without the
+// summary's rows, so that many rows can be read side by side before they are
+// added in their order.
+struct RowFacts {
+    bool plain;  // false: the row is read again when it is added
+    bool dated;
+    bool hasUnits;
+    int decimals;
+    double cost;
+    std::int64_t units;
+    std::uint32_t user;              // the index in the UserIndex of the part the row is in
+    platform::CivilDate monthStart;  // of the billing month, when dated
+};
+
+// Reads rows from..to-1 of the table into `facts`, their users into `users`.
+// Reads the table and nothing else shared, so that parts of the rows can be
+// read at once.
+void readFacts(int from, int to, int billingDay, RowFacts* facts, UserIndex* users) {
+    platform::CivilDays days;
+    Tabella::RowFields fields;
+    for (int r = from; r < to; ++r) {
+        RowFacts& f = facts[r];
+        f.plain = false;
+        if (!tabella.rowFields(r, fields) || fields.costo.length != costoLength) continue;
+        const Tabella::TextBytes& costo = fields.costo;
+        const auto cost =
+            detail::plainCostField(std::span<const std::byte, costoLength>(costo.kept.data(), costoLength));
+        if (!cost) continue;  // converted, with the number format, when the row is added
+        f.plain = true;
+        f.cost = *cost;
+        f.decimals = decimalsOf(costo.pad == std::byte{' '} ? costo.kept : std::span(costo.kept.data(), costoLength));
+        const auto units = detail::durationUnits(fields.durata);
+        f.hasUnits = units.has_value();
+        f.units = units.value_or(0);
+        platform::CivilDate date;
+        f.dated = days.of(fields.data, date);
+        if (f.dated) f.monthStart = billingMonthStart(date, billingDay);
+        const std::string_view user = Builder::trimmed(withoutPadding(fields.utente, true));
+        f.user = users->find(user, UserIndex::hash(user));
+    }
+}
+
+// Rows from which the reading is shared among threads, and the most threads.
+constexpr int parallelRows = 4096;
+constexpr int mostWorkers = 4;
+
+}  // namespace
+
+Summaries summariseShown(int billingDay, platform::NumberFormat format, int workers) {
     Builder b(billingDay, true, true);
-    forEachShownEntry([&](const Tabella::RowFields& fields) { b.add(fields, format); },
-                      [&](double data, double durata, std::string_view costo, std::string_view utente) {
-                          b.add(data, durata, costo, utente, format);
-                      });
+    const int rows = shownRows();
+    if (workers <= 0)
+        workers =
+            rows < parallelRows ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, mostWorkers);
+    // Kept from one summary to the next (summaries are made one at a time), as
+    // the table keeps its storage: made anew, its pages would be faulted in by
+    // every summary.
+    static std::vector<RowFacts> kept;
+    if (kept.size() < static_cast<std::size_t>(rows) || kept.size() / 2 > static_cast<std::size_t>(rows))
+        std::vector<RowFacts>(static_cast<std::size_t>(rows)).swap(kept);
+    RowFacts* const facts = kept.data();
+    // The rows read in parts, one on this thread; a part whose thread cannot be
+    // started is read here too. Each part finds its own users.
+    const int part = std::max((rows + workers - 1) / workers, 1);
+    const int parts = (rows + part - 1) / part;
+    std::vector<UserIndex> partUsers(static_cast<std::size_t>(parts));
+    std::vector<std::thread> threads;
+    for (int p = 1; p < parts; ++p) {
+        const int from = p * part, to = std::min(rows, from + part);
+        UserIndex* users = &partUsers[static_cast<std::size_t>(p)];
+        try {
+            threads.emplace_back(readFacts, from, to, billingDay, facts, users);
+        } catch (const std::system_error&) {
+            readFacts(from, to, billingDay, facts, users);
+        }
+    }
+    if (parts > 0) readFacts(0, std::min(rows, part), billingDay, facts, &partUsers[0]);
+    for (std::thread& t : threads) t.join();
+
+    // Each part's users as the summary's rows, then the rows added in their
+    // order, as the totals add them.
+    std::vector<std::vector<SummaryRow*>> userRowsOfPart(static_cast<std::size_t>(parts));
+    for (std::size_t p = 0; p < partUsers.size(); ++p)
+        for (std::size_t i = 0; i < partUsers[p].size(); ++i) {
+            const std::string& user = partUsers[p].name(i);
+            userRowsOfPart[p].push_back(&b.userRowOf(user, UserIndex::hash(user)));
+        }
+    std::string costo, utente;
+    for (int r = 0; r < rows; ++r) {
+        const RowFacts& f = facts[static_cast<std::size_t>(r)];
+        if (f.plain) {
+            b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated,
+                  userRowsOfPart[static_cast<std::size_t>(r / part)][f.user],
+                  f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
+            continue;
+        }
+        readRow(
+            r, [&](const Tabella::RowFields& fields) { b.add(fields, format); },
+            [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
+                b.add(data, durata, costoBytes, utenteBytes, format);
+            },
+            costo, utente);
+    }
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }

@@ -360,6 +360,42 @@ TEST_F(SummaryTest, TotalRowMatchesTheStatusLine) {
     EXPECT_TRUE(services.messages.empty());
 }
 
+// However many threads read the rows, the summaries are the same: rows of
+// every kind (plain and converted costs, costs not read, no calendar date,
+// durations that do not fit, a cell stored over an entry) added in order.
+TEST_F(SummaryTest, TheRowsReadSideBySideGiveTheSameSummaries) {
+    fixture::LogBuilder log;
+    const char16_t* costs[] = {u"1,5", u"0.25", u" 2 ", u"+1", u"abc", u"1e308", u"1e308", u"", u"3,", u"0,001"};
+    const double dates[] = {oleDate(2000, 3, 1, 12), oleDate(1999, 12, 31, 23, 59, 59),
+                            oleDate(2000, 1, 1),     1.0e9,
+                            oleDate(2000, 2, 29),    -700000.0};
+    const double durations[] = {60, 1.5, 0, std::numeric_limits<double>::quiet_NaN(), 1e300, 3600};
+    int n = 0;
+    for (int i = 0; i < 61; ++i, ++n) {
+        std::u16string user = u"utente ";
+        user += static_cast<char16_t>(u'a' + i % 7);
+        if (i % 5 == 0) user += u"  ";
+        log.add(
+            entry(dates[i % std::size(dates)], durations[i % std::size(durations)], costs[i % std::size(costs)], user));
+    }
+    write(log, static_cast<std::int16_t>(n));
+    const auto entries = loaded(1);
+    tabella.store(3, 7, std::u16string(u"4,5"));
+    tabella.store(4, 8, std::u16string(u"sopra"));
+    const std::vector<SummaryEntry> shown = shownEntries();
+    ASSERT_EQ(shown.size(), entries.size());
+    for (const int day : {1, 15, 28}) {
+        const Summaries expected = summariseBoth(shown, day, platform::italianFormat);
+        for (const int workers : {0, 1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(::testing::Message() << "day " << day << ", " << workers << " workers");
+            const Summaries got = summariseShown(day, platform::italianFormat, workers);
+            EXPECT_EQ(got.byMonth, expected.byMonth);
+            EXPECT_EQ(got.byUser, expected.byUser);
+        }
+    }
+    EXPECT_TRUE(services.messages.empty());
+}
+
 // The log read for a report gives the entries a load shows: the slot after
 // the announced ones included, zero dates dropped, each entry once.
 TEST_F(SummaryTest, EntriesOfTheLogAreThoseALoadShows) {
