@@ -683,6 +683,10 @@ TEST_F(CommandLine, SummaryByMonthOrByUserWithoutAnyDisplay) {
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
     }
+    if (!runsIn("en_US.UTF-8")) {
+        EXPECT_EQ(snapshot(folder.path()), before);
+        GTEST_SKIP() << notRunIn("en_US.UTF-8") << "; the Italian cases ran";
+    }
     // English numbers: "," between the fields.
     const Outcome english = runProgram(folder.path(), {"--summary=user"}, "en_US.UTF-8");
     EXPECT_EQ(english.out.substr(0, english.out.find("\r\n") + 2),

@@ -404,6 +404,10 @@ TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
     const QString file = path(QStringLiteral("riepilogo.pdf"));
     ASSERT_FALSE(s->exportPdf(file));
     EXPECT_TRUE(read(file).startsWith("%PDF"));
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext is a tool of the host, which a Windows program under Wine does not start; the Linux "
+                    "suite reads this PDF";
+#endif
     const QString text = pdfText(file);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     for (const QString& expected :
@@ -428,6 +432,11 @@ TEST_F(SummaryWindowTest, ALongTableContinuesOnTheNextPageUnderItsHeaders) {
     ASSERT_NE(s, nullptr);
     const QString file = path(QStringLiteral("lungo.pdf"));
     ASSERT_FALSE(s->exportPdf(file));
+    EXPECT_TRUE(read(file).startsWith("%PDF"));
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext is a tool of the host, which a Windows program under Wine does not start; the Linux "
+                    "suite reads this PDF";
+#endif
     const QStringList pages = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 3);
     int pagesWithUsers = 0;
