@@ -25,8 +25,10 @@ public:
 
 private:
     std::FILE* stream_;
+#ifdef _WIN32
     void* console_ = nullptr;  // the console behind the stream, if it is one
     std::string pending_;      // the start of a character, held back for a console
+#endif
 };
 
 // Writes a whole text and flushes the stream.
