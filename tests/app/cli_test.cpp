@@ -496,7 +496,8 @@ TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
     // The recent periods, without knowing today: the 1990 entry is in the
     // widest one and never in "Ultimo mese"; the 9999 one in neither.
     const Outcome widest = runProgram(folder.path(), {"--csv", "--period=months:32767"}, "it_IT.UTF-8");
-    EXPECT_NE(widest.out.find(nicolo), std::string::npos);
+    EXPECT_EQ(widest.status, 0) << widest.err;
+    EXPECT_NE(widest.out.find(nicolo), std::string::npos) << widest.out << widest.err;
     EXPECT_EQ(widest.out.find(futuro), std::string::npos);
     const Outcome month = runProgram(folder.path(), {"--csv", "--period=month"}, "it_IT.UTF-8");
     EXPECT_EQ(month.out.find(nicolo), std::string::npos);
