@@ -7,8 +7,8 @@
 //   period change  leggicollegamenti + duratatotale + costototale on the real
 //                  viewer, the grid's refresh up to its first page included, in
 //                  mode 1 and in mode 3;
-//   parts          the loader and each total alone, in mode 1, to show where a
-//                  period change spends its time;
+//   parts          the loader and each total alone, in each mode, to show where
+//                  a period change spends its time;
 //   open viewer    "Mostra" clicked until the status line is written;
 //   scroll to end  the grid scrolled from its first row to the last one.
 //
@@ -205,8 +205,7 @@ ui::frmcool* openCounted(benchmark::State& state, ui::ViewerHost& host, ReadStat
 // ---- period changes and their parts
 
 // A session of period changes in `mode` on the real viewer, opened first in
-// mode 1 as "Mostra" does; in mode 1 its rounds also run the loader and each
-// total alone.
+// mode 1 as "Mostra" does; its rounds also run the loader and each total alone.
 void periodChanges(int entries, std::int16_t mode) {
     Session& session = sessions[name(mode == 1 ? "mode 1" : "mode 3", entries)];
     enter(entries);
@@ -229,11 +228,9 @@ void periodChanges(int entries, std::int16_t mode) {
         benchmark::DoNotOptimize(costototale(registro, mode));
     };
     std::vector<std::pair<std::string, std::function<void()>>> operations{{"period change", change}};
-    if (mode == 1) {
-        operations.emplace_back("leggicollegamenti", [] { leggicollegamenti(1); });
-        operations.emplace_back("duratatotale", [] { benchmark::DoNotOptimize(duratatotale(registro, 1)); });
-        operations.emplace_back("costototale", [] { benchmark::DoNotOptimize(costototale(registro, 1)); });
-    }
+    operations.emplace_back("leggicollegamenti", [mode] { leggicollegamenti(mode); });
+    operations.emplace_back("duratatotale", [mode] { benchmark::DoNotOptimize(duratatotale(registro, mode)); });
+    operations.emplace_back("costototale", [mode] { benchmark::DoNotOptimize(costototale(registro, mode)); });
     change();  // the first change in this mode, not timed
     QCoreApplication::processEvents();
     reads.clear();
@@ -491,11 +488,14 @@ bool summarise(const Reporter& reporter) {
                     cell(figure(reporter, name("scroll_to_end", n)), "%.3f").c_str());
     }
     const std::string largestMode1 = name("mode 1", largest);
-    std::printf(
-        "\nparts of a period change in mode 1, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
-        largest, cell(median(largestMode1, "leggicollegamenti"), "%.3f").c_str(),
-        cell(median(largestMode1, "duratatotale"), "%.3f").c_str(),
-        cell(median(largestMode1, "costototale"), "%.3f").c_str());
+    std::printf("\n");
+    for (const char* mode : {"mode 1", "mode 3"}) {
+        const std::string session = name(mode, largest);
+        std::printf("parts of a period change in %s, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
+                    mode, largest, cell(median(session, "leggicollegamenti"), "%.3f").c_str(),
+                    cell(median(session, "duratatotale"), "%.3f").c_str(),
+                    cell(median(session, "costototale"), "%.3f").c_str());
+    }
 
     std::printf("\nspread of the rounds, %d entries:\n", largest);
     for (const char* session : {"mode 1", "mode 3", "open viewer"}) {
