@@ -491,10 +491,11 @@ bool summarise(const Reporter& reporter) {
     std::printf("\n");
     for (const char* mode : {"mode 1", "mode 3"}) {
         const std::string session = name(mode, largest);
-        std::printf("parts of a period change in %s, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
-                    mode, largest, cell(median(session, "leggicollegamenti"), "%.3f").c_str(),
-                    cell(median(session, "duratatotale"), "%.3f").c_str(),
-                    cell(median(session, "costototale"), "%.3f").c_str());
+        std::printf(
+            "parts of a period change in %s, %d entries: leggicollegamenti %s, duratatotale %s, costototale %s ms\n",
+            mode, largest, cell(median(session, "leggicollegamenti"), "%.3f").c_str(),
+            cell(median(session, "duratatotale"), "%.3f").c_str(),
+            cell(median(session, "costototale"), "%.3f").c_str());
     }
 
     std::printf("\nspread of the rounds, %d entries:\n", largest);
