@@ -28,6 +28,7 @@ public:
 
     void messageBox(std::u16string_view text, std::u16string_view title) override;
     platform::CivilDate today() override;
+    bool todayIsSystemToday() const override { return true; }
     platform::NumberFormat numberFormat() override;
     std::int32_t openDocument(std::u16string_view address) override;
     void endProgram() override;

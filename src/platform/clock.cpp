@@ -5,25 +5,16 @@
 #include <utility>
 
 namespace callog::platform {
-namespace {
+namespace detail {
 
-struct DayCache {
-    std::time_t start = 1;  // [start, end) is the local day of `date`; empty at first
-    std::time_t end = 0;
-    CivilDate date;
-};
-
-DayCache cache;
-
+LocalDay lastDay;
 TimeSource timeSource = nullptr;
 
-std::time_t now() {
-    return timeSource != nullptr ? std::chrono::system_clock::to_time_t(timeSource()) : std::time(nullptr);
-}
+std::time_t sourceTime() { return std::chrono::system_clock::to_time_t(timeSource()); }
 
-// Works out the date of `now` and the bounds of its local day. Kept out of
-// systemToday, so that the common case is a read of the clock and two tests.
-[[gnu::noinline]] CivilDate dateOf(std::time_t now) {
+// Kept out of systemToday, so that the common case is a read of the clock and
+// two tests.
+CivilDate dateOf(std::time_t now) {
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &now);
@@ -43,24 +34,18 @@ std::time_t now() {
     const std::time_t start = std::mktime(&midnight);
     const std::time_t end = std::mktime(&next);
     if (start != -1 && end != -1 && start <= now && now < end) {
-        cache = {start, end, date};
+        lastDay = {start, end, date};
     } else {
-        cache = {};
+        lastDay = {};
     }
     return date;
 }
 
-}  // namespace
-
-CivilDate systemToday() {
-    const std::time_t at = now();
-    if (at >= cache.start && at < cache.end) return cache.date;
-    return dateOf(at);
-}
+}  // namespace detail
 
 TimeSource installTimeSource(TimeSource source) {
-    cache = {};
-    return std::exchange(timeSource, source);
+    detail::lastDay = {};
+    return std::exchange(detail::timeSource, source);
 }
 
 }  // namespace callog::platform

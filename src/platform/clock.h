@@ -1,18 +1,54 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/services.h"
 
 namespace callog::platform {
 
-// Today's local calendar date. Reads the time source on every call; the calendar
-// conversion is redone only once the time has left the day it last worked out.
-CivilDate systemToday();
-
 // Where systemToday reads the time: the system clock, unless a test installs
 // a source of its own instants (the local time zone still applies).
 using TimeSource = std::chrono::system_clock::time_point (*)();
+
+namespace detail {
+
+// The local day systemToday worked out last: [start, end) in seconds; empty
+// at first and after a new time source.
+struct LocalDay {
+    std::time_t start = 1;
+    std::time_t end = 0;
+    CivilDate date;
+};
+extern LocalDay lastDay;
+extern TimeSource timeSource;
+
+std::time_t sourceTime();
+// Works out the date of `now` and keeps its local day in lastDay.
+CivilDate dateOf(std::time_t now);
+
+// Whether the installed services take today's date from systemToday().
+extern bool servicesTodayIsSystemToday;
+
+}  // namespace detail
+
+// Today's local calendar date. Reads the time source on every call; the calendar
+// conversion is redone only once the time has left the day it last worked out.
+// The system clock is read with time(): the seconds the system keeps at every
+// tick, exact to the day and the cheapest read of the clock there is (cheaper
+// than clock_gettime with CLOCK_REALTIME_COARSE). Inline: the period rule reads
+// it for every test.
+inline CivilDate systemToday() {
+    const std::time_t at = detail::timeSource != nullptr ? detail::sourceTime() : std::time(nullptr);
+    if (at >= detail::lastDay.start && at < detail::lastDay.end) return detail::lastDay.date;
+    return detail::dateOf(at);
+}
+
+// Today's date as the installed services give it, for the period rule: read
+// straight through systemToday() when the services take it from there (the
+// same date, without a call through them for every test), otherwise asked of
+// them.
+inline CivilDate servicesToday() { return detail::servicesTodayIsSystemToday ? systemToday() : services().today(); }
 
 // Installs `source` (nullptr: the system clock) and returns the one it
 // replaces. The day worked out last is forgotten.

@@ -21,6 +21,7 @@ public:
     // characters (line breaks too) escaped.
     void messageBox(std::u16string_view text, std::u16string_view title) override;
     CivilDate today() override;
+    bool todayIsSystemToday() const override { return true; }
     // The separators of the user's locale (QLocale::system()).
     NumberFormat numberFormat() override;
     // Opens nothing: a report has no shell to hand addresses to.

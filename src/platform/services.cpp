@@ -5,6 +5,11 @@
 #include <cstdlib>
 
 namespace callog::platform {
+
+namespace detail {
+bool servicesTodayIsSystemToday = true;  // the default services' date
+}  // namespace detail
+
 namespace {
 
 // Used before anything else is installed: no windows, today's date from the
@@ -13,6 +18,7 @@ class DefaultServices final : public Services {
 public:
     void messageBox(std::u16string_view, std::u16string_view) override {}
     CivilDate today() override { return systemToday(); }
+    bool todayIsSystemToday() const override { return true; }
     NumberFormat numberFormat() override { return italianFormat; }
     std::int32_t openDocument(std::u16string_view) override { return 0; }
     void endProgram() override { std::exit(EXIT_FAILURE); }
@@ -28,6 +34,7 @@ Services& services() { return *current; }
 Services* installServices(Services* s) {
     Services* previous = current == &defaultServices ? nullptr : current;
     current = s != nullptr ? s : &defaultServices;
+    detail::servicesTodayIsSystemToday = current->todayIsSystemToday();
     return previous;
 }
 

@@ -34,6 +34,9 @@ public:
     virtual void messageBox(std::u16string_view text, std::u16string_view title) = 0;
     // The calendar date of the local system clock, read anew on every call.
     virtual CivilDate today() = 0;
+    // True where today() is platform::systemToday(): the period rule then reads
+    // that itself. Asked once, when the services are installed.
+    virtual bool todayIsSystemToday() const { return false; }
     virtual NumberFormat numberFormat() = 0;
     // Opens a document or web address with the system's default handler.
     // Returns a value above 32 on success, as the Windows shell does.

@@ -30,6 +30,7 @@ public:
 
     void messageBox(std::u16string_view, std::u16string_view) override { rejected = true; }
     platform::CivilDate today() override { return previous_->today(); }
+    bool todayIsSystemToday() const override { return previous_->todayIsSystemToday(); }
     platform::NumberFormat numberFormat() override { return format; }
     std::int32_t openDocument(std::u16string_view address) override { return previous_->openDocument(address); }
     void endProgram() override { previous_->endProgram(); }

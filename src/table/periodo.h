@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/oledate.h"
 #include "platform/services.h"
+#include "state/shared.h"
 
 namespace callog {
 
@@ -35,18 +37,42 @@ std::optional<bool> inCurrentYearWindow(double data);
 std::optional<bool> inEarlierYearWindow(double data);
 
 // The same two tests for an entry whose calendar date is worked out already;
-// each reads today's date and `mesiindietro`.
-bool inCurrentYearWindow(const platform::CivilDate& entry);
-bool inEarlierYearWindow(const platform::CivilDate& entry);
+// each reads today's date and `mesiindietro`. Inline, as the forms below that
+// apply them for every entry of a log.
+inline bool inCurrentYearWindow(const platform::CivilDate& entry) {
+    const platform::CivilDate today = platform::servicesToday();
+    return entry.year == today.year && static_cast<int>(entry.month) >= static_cast<int>(today.month) - mesiindietro;
+}
+
+inline bool inEarlierYearWindow(const platform::CivilDate& entry) {
+    const platform::CivilDate today = platform::servicesToday();
+    return today.year > entry.year &&
+           (12 - static_cast<int>(entry.month)) + static_cast<int>(today.month) <= mesiindietro;
+}
 
 // Mode 1: every entry. Mode 3: either window, the first tested first. Nothing
 // when mode 3 cannot judge `data` (no calendar year and month).
 std::optional<bool> nelperiodo(std::int16_t mode, double data);
 
 // The loader's form: whether an entry dated `data` is kept in the table.
-bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& days);
+inline bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& days) {
+    if (mode != 3) return true;
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) {
+        codiceerrore = errors::overflow;
+        return true;
+    }
+    return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
+}
 
 // The totals' form: whether a total adds an entry dated `data`.
-bool totalAdds(std::int16_t mode, double data, platform::CivilDays& days);
+inline bool totalAdds(std::int16_t mode, double data, platform::CivilDays& days) {
+    if (mode != 3) return true;
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) return true;
+    const bool current = inCurrentYearWindow(entry);
+    const bool earlier = inEarlierYearWindow(entry);
+    return current || earlier;
+}
 
 }  // namespace callog

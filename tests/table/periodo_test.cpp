@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/oledate.h"
+#include "platform/services.h"
 #include "state/shared.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
@@ -263,6 +266,46 @@ TEST(PeriodForms, ADateWithoutCalendarDateIsKeptAndAdded) {
     }
     EXPECT_EQ(services.todayCalls, 0);
     mesiindietro = 0;
+}
+
+// Services that take today's date from the system clock leave the rule to read
+// it itself: every test still reads the clock (here a fake instant that moves
+// across midnight between two tests), and services installed over them that
+// give a date of their own are asked again, from the first test on.
+TEST(PeriodForms, ReadTheSystemClockWhereTheServicesTakeTheirDateFromIt) {
+    if (!testing::zonesByName) GTEST_SKIP() << "time zones cannot be set by name here";
+    using namespace std::chrono;
+    const testing::LocalTimeZone zone("Europe/Rome");
+    const auto rome = [](int y, unsigned m, unsigned d, int hh, int mm, int ss) {  // winter time: UTC + 1
+        return sys_days{year{y} / month{m} / day{d}} + hours{hh - 1} + minutes{mm} + seconds{ss};
+    };
+    testing::FakeInstant now(rome(1999, 12, 31, 23, 59, 59));
+    ASSERT_TRUE(platform::services().todayIsSystemToday()) << "the default services";
+    mesiindietro = 0;  // the current month and the rest of its year
+    const double december1999 = oleDate(1999, 12, 20);
+    platform::CivilDays loaderDays, totalDays;
+    EXPECT_TRUE(loaderKeeps(3, december1999, loaderDays));
+    EXPECT_TRUE(totalAdds(3, december1999, totalDays));
+    now.set(rome(2000, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(loaderKeeps(3, december1999, loaderDays));
+    EXPECT_FALSE(totalAdds(3, december1999, totalDays));
+    now.set(rome(1999, 12, 31, 12, 0, 0));
+    EXPECT_EQ(nelperiodo(3, december1999), std::optional<bool>(true));
+    {
+        RecordingServices services;  // 15 March 2000
+        mesiindietro = 3;            // all of 2000 and December of earlier years
+        EXPECT_TRUE(loaderKeeps(3, december1999, loaderDays));
+        EXPECT_EQ(services.todayCalls, 2);
+        EXPECT_TRUE(totalAdds(3, december1999, totalDays));
+        EXPECT_EQ(services.todayCalls, 4);
+        services.date = {1999, 12, 31};
+        mesiindietro = 0;
+        EXPECT_TRUE(totalAdds(3, december1999, totalDays));
+        EXPECT_EQ(services.todayCalls, 6);
+    }
+    now.set(rome(2000, 1, 1, 0, 0, 1));
+    EXPECT_FALSE(loaderKeeps(3, december1999, loaderDays)) << "the system clock again once the double is gone";
+    EXPECT_FALSE(totalAdds(3, december1999, totalDays));
 }
 
 }  // namespace
