@@ -29,8 +29,19 @@ double negativePowerOfTen(std::size_t n);
 std::optional<double> plainCost(std::span<const std::byte> text);
 
 // plainCost of a cost field without the spaces around its text: what
-// convertinumero gives for the whole field, when its text is plain.
-std::optional<double> plainCostField(std::span<const std::byte, costoLength> field);
+// convertinumero gives for the whole field, when its text is plain. True, and
+// the value in `value`, for such a field.
+bool plainCostValue(std::span<const std::byte, costoLength> field, double& value);
+
+// plainCostValue as an optional. Inline, so that the optional is made in the
+// caller's registers: one returned from another unit comes back through
+// memory, its flag stored as a byte and read again as part of a word, which
+// the processor cannot forward from the store (a stall for every cost).
+inline std::optional<double> plainCostField(std::span<const std::byte, costoLength> field) {
+    double value = 0;
+    if (!plainCostValue(field, value)) return std::nullopt;
+    return value;
+}
 
 // The value convertinumero gives for `text`, worked out the same way, or
 // nothing where it would show its message. Shows nothing and leaves

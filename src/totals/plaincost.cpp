@@ -8,6 +8,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "logfile/format.h"
 #include "platform/numbers.h"
 #include "totals/conversion.h"
@@ -80,6 +84,34 @@ std::uint64_t load8(const std::byte* at) {
     return word;
 }
 
+// A bit for each byte of a cost field, from bit 0 for its first: set where the
+// byte is a space. Sixteen bytes at a time where the processor can; the last
+// sixteen overlap the ones before them.
+std::uint64_t spaceBits(const std::byte* field) {
+    static_assert(costoLength > 32 && costoLength <= 48 + 16 && costoLength < 64);
+#if defined(__SSE2__)
+    const __m128i spaces = _mm_set1_epi8(' ');
+    auto bits = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces))))
+               << at;
+    };
+    return bits(0) | bits(16) | bits(32) | bits(costoLength - 16);
+#else
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at < costoLength; ++at)
+        if (field[at] == std::byte{' '}) bits |= std::uint64_t{1} << at;
+    return bits;
+#endif
+}
+
+// Whether the bytes of a cost field from `from` to its end are spaces, given
+// its spaceBits.
+bool spacesFrom(std::uint64_t spaces, std::size_t from) {
+    const std::uint64_t wanted = ((std::uint64_t{1} << costoLength) - 1) & ~((std::uint64_t{1} << from) - 1);
+    return (spaces & wanted) == wanted;
+}
+
 // How many of the eight bytes of `word`, from its first, are digits '0'..'9'.
 unsigned leadingDigits(std::uint64_t word) {
     constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ULL;
@@ -105,30 +137,33 @@ std::uint64_t digitsValue(std::uint64_t word, unsigned n) {
 
 }  // namespace
 
-std::optional<double> plainCostField(std::span<const std::byte, costoLength> field) {
+bool plainCostValue(std::span<const std::byte, costoLength> field, double& result) {
     const std::byte* bytes = field.data();
     // The usual field: up to 8 digits at its start, a separator and up to 7
     // more, then spaces. Worked out a word at a time; any other field by the
     // digits one by one.
     const std::uint64_t front = load8(bytes);
     const unsigned integerDigits = leadingDigits(front);
+    const std::uint64_t spaces = spaceBits(bytes);
     if (integerDigits > 0 && integerDigits < 8) {
         const std::uint64_t integer = digitsValue(front, integerDigits);
         const auto separator = std::to_integer<unsigned char>(bytes[integerDigits]);
         if (separator == ' ') {
-            if (!allSpaces(bytes, integerDigits, field.size())) return std::nullopt;
-            return static_cast<double>(integer);
+            if (!spacesFrom(spaces, integerDigits)) return false;
+            result = static_cast<double>(integer);
+            return true;
         }
         if (separator == '.' || separator == ',') {
             const std::size_t from = integerDigits + 1;
             const std::uint64_t after = load8(bytes + from);
             const unsigned fractionDigits = leadingDigits(after);
             if (fractionDigits < 8) {
-                if (!allSpaces(bytes, from + fractionDigits, field.size())) return std::nullopt;
+                if (!spacesFrom(spaces, from + fractionDigits)) return false;
                 const std::uint64_t fraction = fractionDigits == 0 ? 0 : digitsValue(after, fractionDigits);
                 // As splitValue does it: an empty fraction is "0", one digit long.
                 const std::size_t length = std::max<std::size_t>(fractionDigits, 1);
-                return static_cast<double>(integer) + static_cast<double>(fraction) * negativePowerOfTen(length);
+                result = static_cast<double>(integer) + static_cast<double>(fraction) * negativePowerOfTen(length);
+                return true;
             }
         }
     }
@@ -136,8 +171,9 @@ std::optional<double> plainCostField(std::span<const std::byte, costoLength> fie
     while (first < field.size() && field[first] == std::byte{' '}) ++first;
     std::size_t end = 0;
     const auto value = plainNumberAt(field.subspan(first), end);
-    if (!value || !allSpaces(field.data(), first + end, field.size())) return std::nullopt;
-    return value;
+    if (!value || !allSpaces(field.data(), first + end, field.size())) return false;
+    result = *value;
+    return true;
 }
 
 }  // namespace callog::detail
