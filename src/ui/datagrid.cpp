@@ -4,21 +4,54 @@
 #include <cmath>
 #include <utility>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/columnwidths.h"
 #include "ui/twips.h"
 
 namespace callog::ui {
 namespace {
+
+// The application's style with light grey grid lines, for the view alone (its
+// headers and scroll bars keep the application's style). One for every grid:
+// a style sheet would be parsed, and the view and each of its parts polished
+// by it, for every window. Never destroyed, so that no view outlives it.
+class GridLineStyle final : public QProxyStyle {
+public:
+    GridLineStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Table_GridLineColor) return static_cast<int>(qRgb(0xd3, 0xd3, 0xd3));
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle& gridLineStyle() {
+    static GridLineStyle* const style = new GridLineStyle;
+    return *style;
+}
+
+// The column widths of every grid of the program, worked out in one place: a
+// viewer opened again sizes the page that the one before it showed at once,
+// as a period change does, instead of measuring its texts anew. Never
+// destroyed: its fonts would otherwise be freed after the application.
+ColumnWidths& sharedColumnWidths() {
+    static ColumnWidths* const widths = new ColumnWidths;
+    return *widths;
+}
 
 // The table view with the grid's cursor: the arrows wrap from the end of a row
 // to the start of the next one (and back), and moving down past the last row
@@ -186,7 +219,7 @@ void DataGrid::buildView(const QFont& font) {
     view_->setTextElideMode(Qt::ElideNone);  // clips: the padded texts of the log show no ellipsis
     view_->setShowGrid(true);
     view_->setGridStyle(Qt::SolidLine);
-    view_->setStyleSheet(QStringLiteral("QTableView { gridline-color: #d3d3d3; }"));
+    view_->setStyle(&gridLineStyle());
     QPalette palette = view_->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -265,7 +298,8 @@ void DataGrid::dockToParent() {
 
 // Widths fit the captions and the first page only (see ColumnWidths).
 void DataGrid::sizeColumnsFromFirstPage() {
-    const std::vector<int>& widths = widths_.measure(*model_, view_->font(), view_->horizontalHeader()->font());
+    const std::vector<int>& widths =
+        sharedColumnWidths().measure(*model_, view_->font(), view_->horizontalHeader()->font());
     for (std::size_t c = 0; c < widths.size(); ++c)
         view_->horizontalHeader()->resizeSection(static_cast<int>(c), widths[c]);
 }

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include "ui/columnwidths.h"
 #include "ui/gridmodel.h"
 #include "ui/rowbuffer.h"
 
@@ -91,7 +90,6 @@ private:
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* caption_ = nullptr;
-    ColumnWidths widths_;
 };
 
 }  // namespace callog::ui

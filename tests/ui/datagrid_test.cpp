@@ -13,13 +13,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
 #include "state/shared.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
+#include "ui/columnwidths.h"
 #include "ui/datagrid.h"
 #include "ui/rowprovider.h"
 
@@ -493,6 +497,53 @@ TEST_F(Grid, ColumnWidthsFollowTheFirstPageOnly) {
     tabella.store(4, 3, std::u16string(u"short"));
     grid.Refresh();
     EXPECT_LT(header->sectionSize(4), utente);
+}
+
+// The widths are worked out once for every grid of the program: a grid made
+// after another one, for the same page, gets the same widths, and in a font
+// of its own it is measured in that font.
+TEST_F(Grid, AGridMadeLaterSizesTheSamePageAlikeAndMeasuresItsOwnFont) {
+    loadTable(GridModel::firstPage);
+    tabella.store(4, 3, std::u16string(u"a rather long user name"));
+    std::vector<int> first;
+    {
+        DataGrid grid;
+        connectProvider(grid);
+        rebuildColumns(grid);
+        grid.Refresh();
+        for (int c = 0; c < 5; ++c) first.push_back(grid.view()->horizontalHeader()->sectionSize(c));
+    }
+    DataGrid again;
+    connectProvider(again);
+    rebuildColumns(again);
+    again.Refresh();
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(again.view()->horizontalHeader()->sectionSize(c), first[c]) << c;
+
+    DataGrid larger;
+    QFont font = larger.view()->font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    larger.view()->setFont(font);
+    connectProvider(larger);
+    rebuildColumns(larger);
+    larger.Refresh();
+    EXPECT_EQ(larger.view()->horizontalHeader()->sectionSize(4),
+              std::min(QFontMetrics(font).horizontalAdvance(QStringLiteral("a rather long user name")) + 10,
+                       ColumnWidths::widest));
+}
+
+// The grid's lines are light grey; the view draws everything else in the
+// application's style.
+TEST_F(Grid, DrawsLightGreyGridLinesInTheApplicationsStyle) {
+    DataGrid grid;
+    QStyleOptionViewItem option;
+    option.initFrom(grid.view());
+    EXPECT_EQ(static_cast<QRgb>(grid.view()->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid.view())),
+              qRgb(0xd3, 0xd3, 0xd3));
+    const auto* proxy = qobject_cast<const QProxyStyle*>(grid.view()->style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name(), QApplication::style()->name());
+    EXPECT_EQ(grid.view()->horizontalHeader()->style(), QApplication::style());
+    EXPECT_TRUE(grid.view()->showGrid());
 }
 
 TEST_F(Grid, ClearSelectionClearsAndReturns) {
