@@ -9,6 +9,7 @@
 
 #include "logfile/format.h"
 #include "platform/services.h"
+#include "totals/plaincostfield.h"
 
 namespace callog::detail {
 
@@ -28,15 +29,11 @@ double negativePowerOfTen(std::size_t n);
 // or reading the number format, which such a text does not depend on.
 std::optional<double> plainCost(std::span<const std::byte> text);
 
-// plainCost of a cost field without the spaces around its text: what
-// convertinumero gives for the whole field, when its text is plain. True, and
-// the value in `value`, for such a field.
-bool plainCostValue(std::span<const std::byte, costoLength> field, double& value);
-
-// plainCostValue as an optional. Inline, so that the optional is made in the
-// caller's registers: one returned from another unit comes back through
-// memory, its flag stored as a byte and read again as part of a word, which
-// the processor cannot forward from the store (a stall for every cost).
+// plainCostValue (plaincostfield.h) as an optional. Inline, so that the
+// optional is made in the caller's registers: one returned from another unit
+// comes back through memory, its flag stored as a byte and read again as part
+// of a word, which the processor cannot forward from the store (a stall for
+// every cost).
 inline std::optional<double> plainCostField(std::span<const std::byte, costoLength> field) {
     double value = 0;
     if (!plainCostValue(field, value)) return std::nullopt;
