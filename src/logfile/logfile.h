@@ -56,6 +56,16 @@ public:
         return viewNext(slot);
     }
 
+    // The slots from the next one on that lie whole in the bytes viewed last,
+    // while that view lasts: how many, from `viewed()` on. A caller may take
+    // them from there and skip them instead of asking next for each.
+    std::size_t wholeSlotsViewed() const { return epoch_ == platform::viewEpoch() ? window_.size() / slotSize : 0; }
+    const std::byte* viewed() const { return window_.data(); }
+    void skip(std::size_t count) {
+        k_ += static_cast<long>(count);
+        window_ = window_.subspan(count * slotSize);
+    }
+
 private:
     SlotRead viewNext(const std::byte*& slot);
 
@@ -122,15 +132,39 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
 template <typename VisitSlot>
 bool walkViewed(platform::FileNumber file, long first, long last, VisitSlot& visitSlot) {
     SlotWalk walk(file, first);
-    const std::byte* slot = nullptr;
-    for (long k = first; k <= last; ++k) {
+    long k = first;
+    while (k <= last) {
+        // The slots that the file's buffer holds whole from slot k on, visited
+        // in a loop of their own, whose state stays in registers; a read or a
+        // close of a file by the visitor ends the run, and the walk views the
+        // file again.
+        const std::size_t run = std::min(walk.wholeSlotsViewed(), static_cast<std::size_t>(last - k + 1));
+        if (run > 0) {
+            const std::byte* bytes = walk.viewed();
+            const std::uint64_t epoch = platform::viewEpoch();
+            std::size_t i = 0;
+            bool goOn = true;
+            while (goOn && i < run) {
+                goOn = visitSlot(bytes + i * slotSize, k + static_cast<long>(i));
+                ++i;
+                if (platform::viewEpoch() != epoch) break;
+            }
+            walk.skip(i);
+            k += static_cast<long>(i);
+            if (!goOn) return false;
+            continue;
+        }
+        // A slot that does not lie whole in the buffer: viewed anew, or read
+        // with zeros for what the file lacks.
+        const std::byte* slot = nullptr;
         const SlotRead read = walk.next(slot);
+        const long number = k++;
         if (read == SlotRead::pastEnd) continue;
         if (read == SlotRead::failed) {
             codiceerrore = errors::badRecord;
             continue;
         }
-        if (!visitSlot(slot, k)) return false;
+        if (!visitSlot(slot, number)) return false;
     }
     return true;
 }

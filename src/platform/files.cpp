@@ -80,8 +80,6 @@ std::map<FileNumber, OpenFile>& registry() {
     return files;
 }
 
-std::uint64_t epoch = 0;
-
 ReadFaults* readFaults = nullptr;
 
 // Whether the next read from the system may go ahead.
@@ -240,7 +238,7 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     if (f.bufferAtEnd && pos >= bufferEnd && pos >= f.bufferStart) return Fill::pastEnd;
     if (pos > native::maxOffset) return Fill::pastEnd;
 
-    ++epoch;
+    ++detail::viewEpochCount;
     if (!readAllowed()) {
         f.bufferLength = 0;
         f.bufferAtEnd = false;
@@ -337,17 +335,15 @@ bool closeFile(FileNumber file) {
     if (it == registry().end()) return false;
     const bool ok = native::close(it->second.fd);
     registry().erase(it);
-    ++epoch;
+    ++detail::viewEpochCount;
     return ok;
 }
 
 void closeAllFiles() {
     for (auto& [number, file] : registry()) native::close(file.fd);
     registry().clear();
-    ++epoch;
+    ++detail::viewEpochCount;
 }
-
-std::uint64_t viewEpoch() { return epoch; }
 
 ReadFaults* installReadFaults(ReadFaults* faults) { return std::exchange(readFaults, faults); }
 

@@ -62,9 +62,14 @@ inline constexpr std::size_t fileBufferSize = 256 * 1024;
 // with zeros for those the view lacks.
 ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size);
 
+namespace detail {
+inline std::uint64_t viewEpochCount = 0;
+}
+
 // A count that changes whenever a view given before may have ended: a buffer
-// read anew or a file closed. A view taken when it read n lasts while it reads n.
-std::uint64_t viewEpoch();
+// read anew or a file closed. A view taken when it read n lasts while it reads
+// n. Inline: a walk over a log asks it for every slot.
+inline std::uint64_t viewEpoch() { return detail::viewEpochCount; }
 
 // Asked before every read of a handle's buffer from the system, so that a test
 // can make chosen reads fail as a failing device would. Platform-neutral: every

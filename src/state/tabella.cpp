@@ -66,19 +66,6 @@ bool Tabella::store(int column, int row, cella value) {
     return true;
 }
 
-void Tabella::entryStored(std::size_t row) {
-    // The entry now reads over cells stored in its columns before it.
-    if (!storedColumns_.empty()) storedColumns_[row] &= static_cast<std::uint8_t>(~entryColumns);
-}
-
-bool Tabella::storeKept(int row, std::size_t at) {
-    if (!contains(0, row) || reader_.cell == nullptr || at >= kept_.size() || at >= notKept) return false;
-    const auto r = static_cast<std::size_t>(row);
-    rowsStored_[r] = {generation_, static_cast<std::uint32_t>(at)};
-    entryStored(r);
-    return true;
-}
-
 bool Tabella::storeText(std::span<const std::byte> text, StoredText& stored) {
     if (text.size() > std::numeric_limits<std::uint16_t>::max()) return false;
     if (texts_.size() > std::numeric_limits<std::uint32_t>::max() - text.size()) return false;

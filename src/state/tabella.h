@@ -56,8 +56,15 @@ public:
     // Stores in columns 0..4 of `row` the entry whose bytes start at `at` in
     // the kept bytes: its cells are read from there, through the reader given
     // to allocate, when they are asked for. False (and nothing stored) outside
-    // the table, beyond the kept bytes or without a reader.
-    bool storeKept(int row, std::size_t at);
+    // the table, beyond the kept bytes or without a reader. Inline: the loader
+    // stores every entry of a log so.
+    bool storeKept(int row, std::size_t at) {
+        if (!contains(0, row) || reader_.cell == nullptr || at >= kept_.size() || at >= notKept) return false;
+        const auto r = static_cast<std::size_t>(row);
+        rowsStored_[r] = {generation_, static_cast<std::uint32_t>(at)};
+        entryStored(r);
+        return true;
+    }
 
     // Stores an entry in columns 0..4 of `row`: Date{data}, ora, durata, and
     // copies of the two texts, kept as their Windows-1252 bytes and decoded
@@ -121,7 +128,10 @@ private:
     // The fields of the entry in `row`, which holds one of this allocate.
     bool entryFields(std::size_t row, EntryFields& out) const;
     std::u16string readText(const StoredText& text) const;
-    void entryStored(std::size_t row);
+    // The entry now stored in `row` reads over cells stored in its columns before it.
+    void entryStored(std::size_t row) {
+        if (!storedColumns_.empty()) storedColumns_[row] &= static_cast<std::uint8_t>(~entryColumns);
+    }
 
     std::vector<Row> rowsStored_;   // one a row, kept between allocates
     std::vector<Entry> entries_;    // made on the first storeEntry of an allocate

@@ -246,6 +246,42 @@ TEST(ForEachSlot, BothWaysHandOverTheSlotsThatLieInTheFileAndDecode) {
     }
 }
 
+// A visitor that reads the same file elsewhere (moving its buffer) or closes
+// another file between two slots still gets every slot in order, in the
+// file's buffer and into kept bytes alike.
+TEST(ForEachSlot, AVisitorThatReadsOrClosesFilesGetsEverySlot) {
+    TempFolder dir;
+    numberedLog(3000).write(dir.log());
+    const auto f = openLog(path);
+    ASSERT_TRUE(f);
+    std::vector<std::byte> keep(3000 * slotSize);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "into kept bytes" : "in the file's buffer");
+        const std::span<std::byte> into = kept ? std::span<std::byte>(keep) : std::span<std::byte>();
+        std::vector<double> dates;
+        codiceerrore = 0;
+        EXPECT_TRUE(forEachSlot(
+            *f, 2, 3001,
+            [&](const SlotFields& fields) {
+                dates.push_back(fields.data);
+                collegamento elsewhere;
+                if (dates.size() % 97 == 0) {
+                    EXPECT_EQ(readSlot(*f, 3001 - static_cast<long>(dates.size()), elsewhere), SlotRead::ok);
+                }
+                if (dates.size() % 251 == 0) {
+                    const auto other = openLog(path);
+                    EXPECT_TRUE(other && closeLog(*other));
+                }
+                return true;
+            },
+            into));
+        EXPECT_EQ(codiceerrore, 0);
+        ASSERT_EQ(dates.size(), 3000u);
+        for (std::size_t i = 0; i < dates.size(); ++i) ASSERT_EQ(dates[i], 36600.0 + static_cast<double>(i)) << i;
+    }
+    platform::closeAllFiles();
+}
+
 TEST(ForEachSlot, StopsWhenTheVisitorSaysSo) {
     TempFolder dir;
     numberedLog(2000).write(dir.log());
