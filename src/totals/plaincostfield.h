@@ -1,7 +1,8 @@
 #pragma once
 // The value of a cost field of the usual shape, worked out inline in the walks
 // over the costs: up to 7 digits at the field's start, a point or a comma and
-// up to 7 more, then spaces, a word at a time and without a branch per digit.
+// up to 7 more, then spaces, sixteen bytes at a time and without a branch per
+// digit.
 
 #include <array>
 #include <bit>
@@ -39,45 +40,43 @@ inline std::uint64_t load8(const std::byte* at) {
     return word;
 }
 
-// A bit for each byte of a cost field, from bit 0 for its first: set where the
-// byte is a space. Sixteen bytes at a time where the processor can; the last
-// sixteen overlap the ones before them.
-inline std::uint64_t spaceBits(const std::byte* field) {
-    static_assert(costoLength > 32 && costoLength <= 48 + 16 && costoLength < 64);
+// Which of the first sixteen bytes of a cost field are digits and which are
+// spaces (a bit for each, from bit 0 for the first byte), and whether every
+// byte after them is a space. Sixteen bytes at a time where the processor
+// can; the last sixteen overlap the ones before them.
+struct FieldFront {
+    unsigned digits = 0;
+    unsigned spaces = 0;
+    bool spacesAfter = false;
+
+    // Whether bytes `from` (at most 16) to the field's end are spaces.
+    bool spacesFrom(unsigned from) const { return spacesAfter && (spaces >> from) == (0xFFFFu >> from); }
+};
+
+inline FieldFront fieldFront(const std::byte* field) {
+    static_assert(costoLength > 32 && costoLength <= 48 + 16);
 #if defined(__SSE2__)
-    const __m128i spaces = _mm_set1_epi8(' ');
-    auto bits = [&](std::size_t at) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces))))
-               << at;
+    const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i fromZero = _mm_sub_epi8(front, _mm_set1_epi8('0'));  // a digit: 0..9
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    auto blanks = [&](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)), blank);
     };
-    return bits(0) | bits(16) | bits(32) | bits(costoLength - 16);
+    const __m128i after = _mm_and_si128(_mm_and_si128(blanks(16), blanks(32)), blanks(costoLength - 16));
+    return {static_cast<unsigned>(_mm_movemask_epi8(digit)),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(front, blank))), _mm_movemask_epi8(after) == 0xFFFF};
 #else
-    std::uint64_t bits = 0;
-    for (std::size_t at = 0; at < costoLength; ++at)
-        if (field[at] == std::byte{' '}) bits |= std::uint64_t{1} << at;
-    return bits;
+    FieldFront f;
+    for (unsigned at = 0; at < 16; ++at) {
+        const auto c = std::to_integer<unsigned char>(field[at]);
+        if (c >= '0' && c <= '9') f.digits |= 1u << at;
+        if (c == ' ') f.spaces |= 1u << at;
+    }
+    f.spacesAfter = true;
+    for (std::size_t at = 16; at < costoLength; ++at) f.spacesAfter = f.spacesAfter && field[at] == std::byte{' '};
+    return f;
 #endif
-}
-
-// Whether the bytes of a cost field from `from` to its end are spaces, given
-// its spaceBits.
-inline bool spacesFrom(std::uint64_t spaces, std::size_t from) {
-    const std::uint64_t wanted = ((std::uint64_t{1} << costoLength) - 1) & ~((std::uint64_t{1} << from) - 1);
-    return (spaces & wanted) == wanted;
-}
-
-// How many of the eight bytes of `word`, from its first, are digits '0'..'9'.
-inline unsigned leadingDigits(std::uint64_t word) {
-    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ULL;
-    constexpr std::uint64_t lowNibbles = 0x0F0F0F0F0F0F0F0FULL;
-    // Non-zero in each byte that is not 0x30..0x39: a high nibble other than
-    // 3, or a low nibble above 9 (+6 carries into the high nibble).
-    const std::uint64_t other =
-        ((word ^ 0x3030303030303030ULL) & highNibbles) | (((word & lowNibbles) + 0x0606060606060606ULL) & highNibbles);
-    // Bit 7 of each such byte (bits 4..6 moved up; none reaches the byte after).
-    const std::uint64_t marks = (other | (other << 1) | (other << 2) | (other << 3)) & 0x8080808080808080ULL;
-    return marks == 0 ? 8u : static_cast<unsigned>(std::countr_zero(marks)) / 8;
 }
 
 // The value of the first `n` (1..8) bytes of `word`, all digits.
@@ -98,24 +97,23 @@ inline std::uint64_t digitsValue(std::uint64_t word, unsigned n) {
 inline bool plainCostValue(std::span<const std::byte, costoLength> field, double& value) {
     using namespace plaincost;
     const std::byte* bytes = field.data();
-    const std::uint64_t front = load8(bytes);
-    const unsigned integerDigits = leadingDigits(front);
+    const FieldFront front = fieldFront(bytes);
+    const auto integerDigits = static_cast<unsigned>(std::countr_one(front.digits));
     if (integerDigits > 0 && integerDigits < 8) {
-        const std::uint64_t integer = digitsValue(front, integerDigits);
-        const std::uint64_t spaces = spaceBits(bytes);
+        const std::uint64_t integer = digitsValue(load8(bytes), integerDigits);
         const auto separator = std::to_integer<unsigned char>(bytes[integerDigits]);
         if (separator == ' ') {
-            if (!spacesFrom(spaces, integerDigits)) return false;
+            if (!front.spacesFrom(integerDigits)) return false;
             value = static_cast<double>(integer);
             return true;
         }
         if ((separator | 2) == '.') {  // '.' or ','
-            const std::size_t from = integerDigits + 1;
-            const std::uint64_t after = load8(bytes + from);
-            const unsigned fractionDigits = leadingDigits(after);
+            const unsigned from = integerDigits + 1;
+            const auto fractionDigits = static_cast<unsigned>(std::countr_one(front.digits >> from));
             if (fractionDigits < 8) {
-                if (!spacesFrom(spaces, from + fractionDigits)) return false;
-                const std::uint64_t fraction = fractionDigits == 0 ? 0 : digitsValue(after, fractionDigits);
+                if (!front.spacesFrom(from + fractionDigits)) return false;
+                const std::uint64_t fraction =
+                    fractionDigits == 0 ? 0 : digitsValue(load8(bytes + from), fractionDigits);
                 // As splitValue does it: an empty fraction is "0", one digit long.
                 value = static_cast<double>(integer) +
                         static_cast<double>(fraction) * fractionScales[fractionDigits == 0 ? 1 : fractionDigits];
