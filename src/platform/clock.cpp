@@ -41,10 +41,25 @@ CivilDate dateOf(std::time_t now) {
     return date;
 }
 
+namespace {
+CivilDate kept;
+}  // namespace
+
+const CivilDate& keptDateOf(std::time_t now) {
+    kept = dateOf(now);
+    return kept;
+}
+
+const CivilDate& servicesTodayOtherwise() {
+    kept = servicesTodayIsSystemToday ? systemToday() : services().today();
+    return kept;
+}
+
 }  // namespace detail
 
 TimeSource installTimeSource(TimeSource source) {
     detail::lastDay = {};
+    detail::todayFromSystemClock = detail::servicesTodayIsSystemToday && source == nullptr;
     return std::exchange(detail::timeSource, source);
 }
 

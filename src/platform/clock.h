@@ -26,9 +26,29 @@ extern TimeSource timeSource;
 std::time_t sourceTime();
 // Works out the date of `now` and keeps its local day in lastDay.
 CivilDate dateOf(std::time_t now);
+// dateOf, its date kept where the reference shows until the next call.
+const CivilDate& keptDateOf(std::time_t now);
 
 // Whether the installed services take today's date from systemToday().
 extern bool servicesTodayIsSystemToday;
+// Whether they do and no time source is installed: servicesToday() then reads
+// the system clock itself. Kept up to date by installServices and
+// installTimeSource.
+extern bool todayFromSystemClock;
+
+// servicesToday() where todayFromSystemClock does not hold, its date kept
+// where the reference shows until the next call.
+const CivilDate& servicesTodayOtherwise();
+
+// servicesToday() as a reference to where the date was kept, valid until the
+// next read: the period rule's tests take its year and month from there
+// without a copy of the date.
+inline const CivilDate& servicesTodayKept() {
+    if (!todayFromSystemClock) return servicesTodayOtherwise();
+    const std::time_t at = std::time(nullptr);
+    if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
+    return keptDateOf(at);
+}
 
 }  // namespace detail
 
@@ -45,10 +65,11 @@ inline CivilDate systemToday() {
 }
 
 // Today's date as the installed services give it, for the period rule: read
-// straight through systemToday() when the services take it from there (the
-// same date, without a call through them for every test), otherwise asked of
-// them.
-inline CivilDate servicesToday() { return detail::servicesTodayIsSystemToday ? systemToday() : services().today(); }
+// straight from the system clock as systemToday() reads it when the services
+// take it from there (the same date, without a call through them for every
+// test), otherwise asked of them. The common case costs one test of a flag, a
+// read of the clock and the test of the day worked out last.
+inline CivilDate servicesToday() { return detail::servicesTodayKept(); }
 
 // Installs `source` (nullptr: the system clock) and returns the one it
 // replaces. The day worked out last is forgotten.

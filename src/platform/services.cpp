@@ -8,6 +8,7 @@ namespace callog::platform {
 
 namespace detail {
 bool servicesTodayIsSystemToday = true;  // the default services' date
+bool todayFromSystemClock = true;
 }  // namespace detail
 
 namespace {
@@ -35,6 +36,7 @@ Services* installServices(Services* s) {
     Services* previous = current == &defaultServices ? nullptr : current;
     current = s != nullptr ? s : &defaultServices;
     detail::servicesTodayIsSystemToday = current->todayIsSystemToday();
+    detail::todayFromSystemClock = detail::servicesTodayIsSystemToday && detail::timeSource == nullptr;
     return previous;
 }
 

@@ -40,12 +40,12 @@ std::optional<bool> inEarlierYearWindow(double data);
 // each reads today's date and `mesiindietro`. Inline, as the forms below that
 // apply them for every entry of a log.
 inline bool inCurrentYearWindow(const platform::CivilDate& entry) {
-    const platform::CivilDate today = platform::servicesToday();
+    const platform::CivilDate& today = platform::detail::servicesTodayKept();
     return entry.year == today.year && static_cast<int>(entry.month) >= static_cast<int>(today.month) - mesiindietro;
 }
 
 inline bool inEarlierYearWindow(const platform::CivilDate& entry) {
-    const platform::CivilDate today = platform::servicesToday();
+    const platform::CivilDate& today = platform::detail::servicesTodayKept();
     return today.year > entry.year &&
            (12 - static_cast<int>(entry.month)) + static_cast<int>(today.month) <= mesiindietro;
 }
