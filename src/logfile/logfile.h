@@ -90,7 +90,12 @@ private:
 // and stay there; when such a read fails, the slot it began with counts as
 // unreadable and the reading goes on from the next one.
 template <typename Visit>
-bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep = {});
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep);
+// forEachSlot in the file's buffer alone: the walk a caller without kept
+// bytes takes, with no other walk in its code (whose call would make the
+// compiler keep the visitor's state in memory).
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit);
 
 // Reads slots first.. into `into` (whole slots) at once; the bytes the file
 // lacks read as zeros. The number of bytes that came from the file, or
@@ -171,10 +176,13 @@ bool walkViewed(platform::FileNumber file, long first, long last, VisitSlot& vis
 
 }  // namespace detail
 
+namespace detail {
+
+// The visitor of a walk's slots: visit(fields) with the SlotFields of a slot
+// that decodes, errors::badRecord for one that does not.
 template <typename Visit>
-bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep) {
-    SlotFields fields;
-    auto visitSlot = [&](const std::byte* slot, long number) {
+auto fieldsOf(Visit& visit, SlotFields& fields) {
+    return [&visit, &fields](const std::byte* slot, long number) {
         if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) {
             codiceerrore = errors::badRecord;
             return true;
@@ -182,9 +190,25 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
         fields.number = number;
         return visit(static_cast<const SlotFields&>(fields));
     };
+}
+
+}  // namespace detail
+
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit) {
+    SlotFields fields;
+    auto visitSlot = detail::fieldsOf(visit, fields);
     if (last < first) return true;
-    return keep.empty() ? detail::walkViewed(file, first, last, visitSlot)
-                        : detail::walkKept(file, first, keep, visitSlot);
+    return detail::walkViewed(file, first, last, visitSlot);
+}
+
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep) {
+    if (keep.empty()) return forEachSlot(file, first, last, visit);
+    SlotFields fields;
+    auto visitSlot = detail::fieldsOf(visit, fields);
+    if (last < first) return true;
+    return detail::walkKept(file, first, keep, visitSlot);
 }
 
 bool closeLog(platform::FileNumber file);

@@ -35,6 +35,24 @@ void recuperoregistro() {
     viewer().close();
 }
 
+namespace {
+
+// The costs that are not plain, through convertinumero.
+class OtherCosts {
+public:
+    [[gnu::noinline]] double convert(std::span<const std::byte, costoLength> field) {
+        platform::decodeCp1252Into(field, cost_);
+        return detail::convertinumero(cost_, format_);
+    }
+
+private:
+    std::u16string cost_;  // decoded anew into the same storage for every cost
+    // The user's number format, read for the first cost and again after a message.
+    std::optional<platform::NumberFormat> format_;
+};
+
+}  // namespace
+
 double costototale(const std::u16string& path, std::int16_t mode) {
     codiceerrore = 0;
     const auto file = openLog(path);
@@ -44,17 +62,15 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     }
 
     double total = 0;
-    std::u16string cost;  // decoded anew into the same storage for every entry
-    // The user's number format, read for the first entry and again after a message.
-    std::optional<platform::NumberFormat> format;
-    const bool whole = detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
-        if (const auto plain = detail::plainCostField(entry.costo)) {
+    OtherCosts others;
+    const bool whole = detail::forEachEntry(*file, mode, [&total, &others](const SlotFields& entry) {
+        double value = 0;
+        if (detail::plainCostValue(entry.costo, value)) {
             codiceerrore = 0;
-            total += *plain;
         } else {
-            platform::decodeCp1252Into(entry.costo, cost);
-            total += detail::convertinumero(cost, format);
+            value = others.convert(entry.costo);
         }
+        total += value;
         if (!std::isfinite(total)) codiceerrore = errors::overflow;
         return codiceerrore == 0;
     });
