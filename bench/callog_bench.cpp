@@ -9,7 +9,9 @@
 //                  mode 1 and in mode 3;
 //   parts          the loader and each total alone, in each mode, to show where
 //                  a period change spends its time;
-//   open viewer    "Mostra" clicked until the status line is written;
+//   open viewer    "Mostra" clicked until the status line is written, each
+//                  followed by a period change in mode 1 on the viewer it
+//                  opened, against which it is judged;
 //   scroll to end  the grid scrolled from its first row to the last one.
 //
 // The baseline, the period changes, their parts and opening the viewer are
@@ -295,6 +297,9 @@ private:
     Viewer* previous_;
 };
 
+// Rounds of: the baseline, "Mostra", then a period change in mode 1 on the
+// viewer just opened, then the viewer closed; the opening is judged against
+// the period change of the same rounds.
 void openViewer(int entries) {
     Session& session = sessions[name("open viewer", entries)];
     enter(entries);
@@ -314,7 +319,13 @@ void openViewer(int entries) {
             window = program.viewer().window();
         }
     };
-    auto close = [&] {
+    auto change = [] {
+        tipofiltro = 1;
+        leggicollegamenti(1);
+        benchmark::DoNotOptimize(duratatotale(registro, 1));
+        benchmark::DoNotOptimize(costototale(registro, 1));
+    };
+    auto opened = [&] {
         ui::frmcool* window = program.viewer().window();
         if (window == nullptr) {
             session.error = "the viewer did not open";
@@ -326,14 +337,31 @@ void openViewer(int entries) {
         }
         largestOpen.requests = std::max(largestOpen.requests, reads.requests);
         largestOpen.largestRequest = std::max(largestOpen.largestRequest, reads.largestRequest);
+        QCoreApplication::processEvents();
+        reads.clear();
+    };
+    auto close = [&] {
+        ui::frmcool* window = program.viewer().window();
+        if (window == nullptr) {
+            session.error = "the viewer closed during the period change";
+            return;
+        }
         reads.clear();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     };
     open();  // the first opening, not timed
+    opened();
     close();
-    runRounds(session, entries, {{"open viewer", open}}, close);
+    int operation = 0;
+    runRounds(session, entries, {{"open viewer", open}, {"period change", change}}, [&] {
+        if (operation++ % 2 == 0) {
+            opened();
+        } else {
+            close();
+        }
+    });
     if (session.error.empty() && services->messages != messagesBefore) session.error = "a message box was shown";
     if (entries == largest) largestLogReads[name("open viewer", entries)] = {largestOpen, numrighe};
 }
@@ -533,8 +561,9 @@ bool summarise(const Reporter& reporter) {
     const std::string largestMode3 = name("mode 3", largest);
     judge("period change mode 3 / baseline (32766 entries)",
           ratio(median(largestMode3, "period change"), median(largestMode3, "baseline")), periodChangeBudget);
-    judge("open viewer / period change mode 1 (32766 entries)",
-          ratio(median(name("open viewer", largest), "open viewer"), mode1), openViewerBudget);
+    const std::string largestOpen = name("open viewer", largest);
+    judge("open viewer / period change mode 1 of the same rounds (32766 entries)",
+          ratio(median(largestOpen, "open viewer"), median(largestOpen, "period change")), openViewerBudget);
 
     // On demand: no request asks for all the rows, and scrolling to the end takes
     // several requests.
