@@ -36,14 +36,14 @@ namespace {
 const QString programName = QStringLiteral("registro-viewer");
 
 // Every option of the command line, in the order the usage lists them.
-struct OptionSpec {
+struct OptionEntry {
     QStringList names;
     QString valueName;  // empty for a switch
     QString description;
 };
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionEntry>& optionTable() {
+    static const std::vector<OptionEntry> table = {
         {{QStringLiteral("csv")},
          {},
          QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
@@ -69,12 +69,12 @@ const std::vector<OptionSpec>& optionTable() {
     return table;
 }
 
-QString optionNames(const OptionSpec& spec) {
+QString optionNames(const OptionEntry& option) {
     QStringList shown;
-    for (const QString& name : spec.names)
+    for (const QString& name : option.names)
         shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     QString text = shown.join(QStringLiteral(", "));
-    if (!spec.valueName.isEmpty()) text += QLatin1Char('=') + spec.valueName;
+    if (!option.valueName.isEmpty()) text += QLatin1Char('=') + option.valueName;
     return text;
 }
 
@@ -265,9 +265,10 @@ QtCommandLine::QtCommandLine(int argc, char** argv) {
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& spec : optionTable()) {
-        parser.addOption(spec.valueName.isEmpty() ? QCommandLineOption(spec.names, spec.description)
-                                                  : QCommandLineOption(spec.names, spec.description, spec.valueName));
+    for (const OptionEntry& option : optionTable()) {
+        parser.addOption(option.valueName.isEmpty()
+                             ? QCommandLineOption(option.names, option.description)
+                             : QCommandLineOption(option.names, option.description, option.valueName));
     }
 
     CommandLine line;
@@ -347,9 +348,9 @@ QString usageText() {
         "            (senza: Registro.dat nella cartella corrente)\n"
         "\n"
         "Opzioni:\n");
-    for (const OptionSpec& spec : optionTable()) {
-        text += QStringLiteral("  ") + optionNames(spec) + QLatin1Char('\n');
-        text += QStringLiteral("      ") + spec.description + QLatin1Char('\n');
+    for (const OptionEntry& option : optionTable()) {
+        text += QStringLiteral("  ") + optionNames(option) + QLatin1Char('\n');
+        text += QStringLiteral("      ") + option.description + QLatin1Char('\n');
     }
     text += QStringLiteral(
         "\n"
