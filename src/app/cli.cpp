@@ -172,8 +172,12 @@ void complainDamaged(const report::DamagedCost& d) {
                          : QStringLiteral("che non si può convertire in un numero")));
 }
 
-int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
-    // No display and no platform plugin: only the core application.
+// Runs a report on the core application alone (no display, no platform plugin)
+// with the console's services: the log checked first, then `report(services,
+// sink)`, which writes through `sink` and gives a report::PeriodReport; its
+// outcome becomes the exit status.
+template <typename Report>
+int runReport(const std::optional<std::filesystem::path>& log, int argc, char** argv, Report&& report) {
     QtCommandLine qt(argc, argv);
     QCoreApplication application(qt.argc(), qt.argv());
     platform::ConsoleServices services;
@@ -183,10 +187,9 @@ int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& 
     if (log ? !useGivenLog(*log) : !defaultLogReadable()) {
         result = status::usage;
     } else {
-        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
         bool writeOk = true;
         platform::StreamText out(stdout);
-        const report::PeriodReport written = report::writePeriodCsv(line.period, options, [&](std::string_view bytes) {
+        const report::PeriodReport written = report(services, [&](std::string_view bytes) {
             writeOk = out.write(bytes);
             return writeOk;
         });
@@ -206,39 +209,25 @@ int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& 
     return result;
 }
 
-int runSummary(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
-    // No display and no platform plugin: only the core application.
-    QtCommandLine qt(argc, argv);
-    QCoreApplication application(qt.argc(), qt.argv());
-    platform::ConsoleServices services;
-    platform::Services* previous = platform::installServices(&services);
+int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
+    return runReport(log, argc, argv, [&line](platform::Services& services, const report::ByteSink& sink) {
+        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+        return report::writePeriodCsv(line.period, options, sink);
+    });
+}
 
-    int result = status::done;
-    if (log ? !useGivenLog(*log) : !defaultLogReadable()) {
-        result = status::usage;
-    } else {
+int runSummary(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
+    return runReport(log, argc, argv, [&line](platform::Services& services, const report::ByteSink& sink) {
         const platform::NumberFormat format = services.numberFormat();
-        const report::SummaryReport summary =
+        report::SummaryReport summary =
             report::periodSummaryCsv(line.period, line.grouping, line.billingDay, format,
                                      line.separator.value_or(report::defaultSeparator(format)));
-        bool writeOk = true;
-        if (summary.opened) {
-            writeOk = std::fwrite(summary.csv.data(), 1, summary.csv.size(), stdout) == summary.csv.size();
-            if (std::fflush(stdout) != 0) writeOk = false;
-        }
-        if (!summary.opened) {
-            result = status::usage;
-        } else if (!writeOk) {
-            complain(QStringLiteral("impossibile scrivere il CSV sullo standard output"));
-            result = status::writeFailed;
-        } else if (summary.damaged) {
-            complainDamaged(*summary.damaged);
-            result = status::damaged;
-        }
-    }
-    platform::closeAllFiles();
-    platform::installServices(previous);
-    return result;
+        report::PeriodReport written;
+        written.opened = summary.opened;
+        written.written = summary.opened && sink(summary.csv);
+        written.damaged = std::move(summary.damaged);
+        return written;
+    });
 }
 
 int runViewer(int argc, char** argv) {
