@@ -25,6 +25,7 @@
 #include "state/shared.h"
 #include "support.h"
 #include "table/leggicollegamenti.h"
+#include "timing.h"
 #include "totals/totals.h"
 #include "ui/frmcool.h"
 #include "ui/vieweractions.h"
@@ -36,17 +37,6 @@ using namespace callog;
 namespace {
 
 constexpr int repetitions = 20;
-
-double leastMilliseconds(const std::function<bool()>& operation, bool& ok) {
-    double least = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        ok = operation() && ok;
-        const auto end = std::chrono::steady_clock::now();
-        least = std::min(least, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return least;
-}
 
 }  // namespace
 
@@ -73,7 +63,8 @@ int main(int argc, char** argv) {
     ui::ViewerActions& actions = *host.actions();
 
     bool ok = true;
-    const double periodChange = leastMilliseconds(
+    const double periodChange = bench::leastMilliseconds(
+        repetitions,
         [] {
             tipofiltro = 1;
             leggicollegamenti(1);
@@ -85,7 +76,8 @@ int main(int argc, char** argv) {
         ok);
 
     qsizetype copied = 0;
-    const double copyAll = leastMilliseconds(
+    const double copyAll = bench::leastMilliseconds(
+        repetitions,
         [&] {
             actions.selectAll();
             actions.copy();
@@ -94,14 +86,16 @@ int main(int argc, char** argv) {
         },
         ok);
 
-    const double exportAll = leastMilliseconds(
+    const double exportAll = bench::leastMilliseconds(
+        repetitions,
         [&] {
             actions.exportCsv();
             return fs::file_size(scratch.path() / "export.csv") > 0;
         },
         ok);
 
-    const double reload = leastMilliseconds(
+    const double reload = bench::leastMilliseconds(
+        repetitions,
         [&] {
             actions.reload();
             QCoreApplication::processEvents();

@@ -57,6 +57,7 @@
 #include "state/shared.h"
 #include "support.h"
 #include "table/leggicollegamenti.h"
+#include "timing.h"
 #include "totals/totals.h"
 #include "ui/datagrid.h"
 #include "ui/form1.h"
@@ -135,33 +136,6 @@ std::optional<std::size_t> readThreeTimes(const fs::path& log, platform::ReadBuf
 }
 
 // ---- interleaved sessions
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Operation>
-double milliseconds(Operation&& operation) {
-    const auto start = Clock::now();
-    operation();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The times of one operation over the rounds of a session.
-class Samples {
-public:
-    void add(double ms) { ms_.push_back(ms); }
-    bool empty() const { return ms_.empty(); }
-    // The value below which a fraction q of the samples lie (the nearest rank).
-    double quantile(double q) const {
-        std::vector<double> sorted = ms_;
-        std::sort(sorted.begin(), sorted.end());
-        const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-        return sorted[rank];
-    }
-    double median() const { return quantile(0.5); }
-
-private:
-    std::vector<double> ms_;
-};
 
 struct Session {
     std::string error;  // empty when every round measured

@@ -32,6 +32,7 @@
 #include "state/shared.h"
 #include "support.h"
 #include "table/leggicollegamenti.h"
+#include "timing.h"
 #include "totals/totals.h"
 #include "ui/csvoptions.h"
 #include "ui/viewerhost.h"
@@ -43,18 +44,6 @@ namespace {
 
 constexpr int repetitions = 40;
 constexpr double exportBudget = 2.0;  // x period change in mode 1
-
-// The least time of `repetitions` runs of `operation`, in milliseconds.
-double leastMilliseconds(const std::function<bool()>& operation, bool& ok) {
-    double least = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        ok = operation() && ok;
-        const auto end = std::chrono::steady_clock::now();
-        least = std::min(least, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return least;
-}
 
 }  // namespace
 
@@ -76,7 +65,8 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
-    const double periodChange = leastMilliseconds(
+    const double periodChange = bench::leastMilliseconds(
+        repetitions,
         [] {
             tipofiltro = 1;
             leggicollegamenti(1);
@@ -96,7 +86,8 @@ int main(int argc, char** argv) {
     };
     // The command line's export runs without the viewer.
     Viewer* viewerBefore = installViewer(nullptr);
-    const double commandLineExport = leastMilliseconds(
+    const double commandLineExport = bench::leastMilliseconds(
+        repetitions,
         [&] {
             bytes = 0;
             const report::PeriodReport r = report::writePeriodCsv(report::Period{1, 0}, options, countingSink);
@@ -108,7 +99,8 @@ int main(int argc, char** argv) {
 
     tipofiltro = 1;
     leggicollegamenti(1);
-    const double viewerExport = leastMilliseconds(
+    const double viewerExport = bench::leastMilliseconds(
+        repetitions,
         [&] {
             bytes = 0;
             return report::writeTableCsv(tabella, numrighe, options, countingSink);

@@ -28,42 +28,20 @@
 #include "state/shared.h"
 #include "support.h"
 #include "table/leggicollegamenti.h"
+#include "timing.h"
 #include "totals/totals.h"
 #include "ui/frmcool.h"
 #include "ui/summarywindow.h"
 #include "ui/viewerhost.h"
 
 namespace callog::report {}
+using callog::bench::milliseconds;
+using callog::bench::Samples;
+
 namespace {
 
 constexpr int entries = 32766;
 constexpr int rounds = 61;
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Operation>
-double milliseconds(Operation&& operation) {
-    const auto start = Clock::now();
-    operation();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The times of one operation over the rounds.
-class Samples {
-public:
-    void add(double ms) { ms_.push_back(ms); }
-    // The value below which a fraction q of the samples lie (the nearest rank).
-    double quantile(double q) const {
-        std::vector<double> sorted = ms_;
-        std::sort(sorted.begin(), sorted.end());
-        const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-        return sorted[rank];
-    }
-    double median() const { return quantile(0.5); }
-
-private:
-    std::vector<double> ms_;
-};
 
 void printSpread(const char* what, const Samples& samples) {
     std::printf("  %-32s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what, samples.median(),
