@@ -4,6 +4,17 @@
 #include <ctime>
 #include <utility>
 
+#ifdef CALLOG_DAY_WATCH
+#include <pthread.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <thread>
+#endif
+
 namespace callog::platform {
 namespace detail {
 
@@ -15,6 +26,9 @@ std::time_t sourceTime() { return std::chrono::system_clock::to_time_t(timeSourc
 // Kept out of systemToday, so that the common case is a read of the clock and
 // two tests.
 CivilDate dateOf(std::time_t now) {
+#ifdef CALLOG_DAY_WATCH
+    dayWatched.store(false, std::memory_order_release);  // lastDay changes below
+#endif
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &now);
@@ -55,9 +69,134 @@ const CivilDate& servicesTodayOtherwise() {
     return kept;
 }
 
+#ifdef CALLOG_DAY_WATCH
+
+std::atomic<bool> dayWatched{false};
+
+namespace {
+
+// A timer on the system clock that runs out at an instant or when the clock
+// is set, and a thread that waits for it and then clears dayWatched. The
+// thread touches nothing else.
+class DayTimer {
+public:
+    // Nothing when the system gives no such timer or thread.
+    static DayTimer* get() {
+        if (current == nullptr && !failed) {
+            current = make();
+            failed = current == nullptr;
+        }
+        return current;
+    }
+
+    // Sets the timer to run out at `end` (and on any setting of the clock from
+    // now on); false when it cannot be set.
+    bool setTo(std::time_t end, long nanoseconds = 0) {
+        itimerspec at{};
+        at.it_value.tv_sec = end;
+        at.it_value.tv_nsec = nanoseconds;
+        return timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0;
+    }
+
+    bool watching() const { return watching_.load(); }
+
+private:
+    explicit DayTimer(int fd) : fd_(fd) {}
+
+    static DayTimer* make() {
+        const int fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        auto* timer = new DayTimer(fd);
+        // The thread takes no signal: a signal meant to interrupt a wait of
+        // the program's own thread must reach that thread.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        bool started = true;
+        try {
+            std::thread(&DayTimer::wait, timer).detach();
+        } catch (...) {
+            started = false;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!started) {
+            ::close(fd);
+            delete timer;
+            return nullptr;
+        }
+        static const bool forkHandled = pthread_atfork(nullptr, nullptr, &DayTimer::inChild) == 0;
+        (void)forkHandled;
+        return timer;
+    }
+
+    void wait() {
+        for (;;) {
+            std::uint64_t runs = 0;
+            const ssize_t got = ::read(fd_, &runs, sizeof runs);
+            if (got == static_cast<ssize_t>(sizeof runs) || (got < 0 && errno == ECANCELED)) {
+                dayWatched.store(false, std::memory_order_release);
+            } else if (!(got < 0 && errno == EINTR)) {
+                // No more watch: the day is read from the clock at every test.
+                watching_.store(false);
+                dayWatched.store(false, std::memory_order_release);
+                return;
+            }
+        }
+    }
+
+    // A child process has no waiting thread, and shares the timer with its
+    // parent: it makes a timer of its own when it needs one.
+    static void inChild() {
+        dayWatched.store(false, std::memory_order_relaxed);
+        if (current != nullptr) ::close(current->fd_);
+        current = nullptr;  // the parent's still runs; the child's copy is dropped unfreed
+        failed = false;
+    }
+
+    int fd_;
+    std::atomic<bool> watching_{true};
+    static inline DayTimer* current = nullptr;
+    static inline bool failed = false;
+};
+
+}  // namespace
+
+const CivilDate& watchToday() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const CivilDate& date = keptDateOf(now.tv_sec);
+    DayTimer* timer = DayTimer::get();
+    if (timer == nullptr || !timer->watching() || lastDay.end <= lastDay.start) return date;
+    // Watched from before the timer is set, so that its running out at once is
+    // not missed; then the clock is read again, since a setting of the clock
+    // before the timer was set is not reported by it.
+    dayWatched.store(true, std::memory_order_release);
+    if (!timer->setTo(lastDay.end)) {
+        dayWatched.store(false, std::memory_order_release);
+        return date;
+    }
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec < lastDay.start || now.tv_sec >= lastDay.end || !timer->watching())
+        dayWatched.store(false, std::memory_order_release);
+    return date;
+}
+
+bool endWatchAt(std::chrono::system_clock::time_point at) {
+    DayTimer* timer = DayTimer::get();
+    if (timer == nullptr) return false;
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    return timer->setTo(static_cast<std::time_t>(since / 1000000000), static_cast<long>(since % 1000000000));
+}
+
+#endif
+
 }  // namespace detail
 
 TimeSource installTimeSource(TimeSource source) {
+#ifdef CALLOG_DAY_WATCH
+    detail::dayWatched.store(false, std::memory_order_release);
+#endif
     detail::lastDay = {};
     detail::todayFromSystemClock = detail::servicesTodayIsSystemToday && source == nullptr;
     return std::exchange(detail::timeSource, source);

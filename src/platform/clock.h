@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -40,14 +41,34 @@ extern bool todayFromSystemClock;
 // where the reference shows until the next call.
 const CivilDate& servicesTodayOtherwise();
 
+#if defined(__linux__)
+#define CALLOG_DAY_WATCH 1
+// True while lastDay is the local day the system clock is in, as a timer of
+// the system keeps watch: set once the timer runs out at lastDay.end, cleared
+// when it does or when the clock is set, and whenever lastDay is worked out
+// anew. Reading it is reading the clock to the day, at the cost of a load.
+extern std::atomic<bool> dayWatched;
+// servicesTodayKept() where dayWatched does not hold: reads the clock, works
+// out its day and sets the timer to its end.
+const CivilDate& watchToday();
+// Sets the timer of the watch to run out at `at` instead of the day's end, as
+// if the day ended then; false when there is no watch. For tests.
+bool endWatchAt(std::chrono::system_clock::time_point at);
+#endif
+
 // servicesToday() as a reference to where the date was kept, valid until the
 // next read: the period rule's tests take its year and month from there
 // without a copy of the date.
 inline const CivilDate& servicesTodayKept() {
     if (!todayFromSystemClock) return servicesTodayOtherwise();
+#ifdef CALLOG_DAY_WATCH
+    if (dayWatched.load(std::memory_order_acquire)) return lastDay.date;
+    return watchToday();
+#else
     const std::time_t at = std::time(nullptr);
     if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
     return keptDateOf(at);
+#endif
 }
 
 }  // namespace detail
@@ -55,9 +76,8 @@ inline const CivilDate& servicesTodayKept() {
 // Today's local calendar date. Reads the time source on every call; the calendar
 // conversion is redone only once the time has left the day it last worked out.
 // The system clock is read with time(): the seconds the system keeps at every
-// tick, exact to the day and the cheapest read of the clock there is (cheaper
-// than clock_gettime with CLOCK_REALTIME_COARSE). Inline: the period rule reads
-// it for every test.
+// tick, exact to the day and the cheapest call that reads the clock (cheaper
+// than clock_gettime with CLOCK_REALTIME_COARSE).
 inline CivilDate systemToday() {
     const std::time_t at = detail::timeSource != nullptr ? detail::sourceTime() : std::time(nullptr);
     if (at >= detail::lastDay.start && at < detail::lastDay.end) return detail::lastDay.date;
@@ -65,10 +85,12 @@ inline CivilDate systemToday() {
 }
 
 // Today's date as the installed services give it, for the period rule: read
-// straight from the system clock as systemToday() reads it when the services
-// take it from there (the same date, without a call through them for every
-// test), otherwise asked of them. The common case costs one test of a flag, a
-// read of the clock and the test of the day worked out last.
+// straight from the system clock when the services take it from there (the
+// same date, without a call through them for every test), otherwise asked of
+// them. Where the system has timers that report the clock being set (Linux),
+// the common case is a test of two flags: the day worked out last is watched
+// by a timer set to its end (see dayWatched). Elsewhere it is a test of a
+// flag, time() and a test of the day worked out last.
 inline CivilDate servicesToday() { return detail::servicesTodayKept(); }
 
 // Installs `source` (nullptr: the system clock) and returns the one it

@@ -6,7 +6,16 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include "platform/clock.h"
 #include "support/doubles.h"
@@ -118,6 +127,89 @@ INSTANTIATE_TEST_SUITE_P(Zones, SystemToday, ::testing::ValuesIn(zones),
                                  if (c == '/') c = '_';
                              return name;
                          });
+
+#ifdef CALLOG_DAY_WATCH
+
+// The period rule's reading of the real clock: today's date, the day then
+// watched by a timer of the system until it ends.
+bool watchEnds() {
+    const auto until = steady_clock::now() + seconds{10};
+    while (detail::dayWatched.load() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds{1});
+    return !detail::dayWatched.load();
+}
+
+TEST(DayWatch, GivesTheClocksDateAndWatchesTheDay) {
+    EXPECT_EQ(servicesToday(), systemToday());
+    EXPECT_TRUE(detail::dayWatched.load());
+    EXPECT_EQ(servicesToday(), systemToday()) << "read again, while watched";
+}
+
+TEST(DayWatch, EndsWhenItsTimerRunsOutAndIsTakenUpAgain) {
+    const CivilDate today = servicesToday();
+    ASSERT_TRUE(detail::dayWatched.load());
+    ASSERT_TRUE(detail::endWatchAt(system_clock::now() + milliseconds{30}));
+    EXPECT_TRUE(watchEnds()) << "the day's watch outlived its timer";
+    EXPECT_EQ(servicesToday(), today);
+    EXPECT_TRUE(detail::dayWatched.load()) << "watched again from the next reading";
+}
+
+TEST(DayWatch, EndsWhenAnotherTimeSourceIsInstalled) {
+    (void)servicesToday();
+    ASSERT_TRUE(detail::dayWatched.load());
+    const callog::testing::FakeInstant now(utc(2000, 3, 14, 12, 0, 0));
+    EXPECT_FALSE(detail::dayWatched.load());
+    EXPECT_EQ(servicesToday(), (CivilDate{2000, 3, 14}));
+}
+
+// A child process shares its parent's open files: a timer it set through
+// the parent's would end the parent's watch.
+TEST(DayWatch, AChildProcessWatchesWithATimerOfItsOwn) {
+    const CivilDate today = servicesToday();
+    ASSERT_TRUE(detail::dayWatched.load());
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int status = detail::dayWatched.load() ? 10 : 0;  // its parent's waiting thread is not there
+        if (!(servicesToday() == today) || !detail::dayWatched.load()) status = 11;
+        if (!detail::endWatchAt(system_clock::now() + milliseconds{10}) || !watchEnds()) status = 12;
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::this_thread::sleep_for(milliseconds{50});
+    EXPECT_TRUE(detail::dayWatched.load()) << "the child's timer ended the parent's watch";
+}
+
+// A signal for the process, blocked by the program's thread, must wait for
+// that thread: the watch's thread takes none.
+TEST(DayWatch, ItsThreadTakesNoSignal) {
+    (void)servicesToday();
+    ASSERT_TRUE(detail::dayWatched.load());
+    static std::atomic<bool> handled{false};
+    struct sigaction action {};
+    struct sigaction before {};
+    action.sa_handler = [](int) { handled.store(true); };
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+    sigset_t usr1;
+    sigset_t mask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &mask), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGUSR1), 0);
+    std::this_thread::sleep_for(milliseconds{50});
+    EXPECT_FALSE(handled.load()) << "another thread took the signal";
+    sigset_t pending;
+    sigemptyset(&pending);
+    ASSERT_EQ(sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGUSR1), 1);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);  // the pending signal is handled here
+    EXPECT_TRUE(handled.load());
+    sigaction(SIGUSR1, &before, nullptr);
+}
+
+#endif
 
 }  // namespace
 }  // namespace callog::platform
