@@ -27,7 +27,7 @@ std::time_t sourceTime() { return std::chrono::system_clock::to_time_t(timeSourc
 // two tests.
 CivilDate dateOf(std::time_t now) {
 #ifdef CALLOG_DAY_WATCH
-    dayWatched.store(false, std::memory_order_release);  // lastDay changes below
+    dayWatched.store(false);  // lastDay changes below
 #endif
     std::tm local{};
 #ifdef _WIN32
@@ -77,7 +77,7 @@ namespace {
 
 // A timer on the system clock that runs out at an instant or when the clock
 // is set, and a thread that waits for it and then clears dayWatched. The
-// thread touches nothing else.
+// thread touches nothing but dayWatched and the timer's own flag.
 class DayTimer {
 public:
     // Nothing when the system gives no such timer or thread.
@@ -99,6 +99,11 @@ public:
     }
 
     bool watching() const { return watching_.load(); }
+    // For good: a timer that cannot be set, or that the thread can no longer read.
+    void stopWatching() {
+        watching_.store(false);
+        dayWatched.store(false);
+    }
 
 private:
     explicit DayTimer(int fd) : fd_(fd) {}
@@ -135,11 +140,9 @@ private:
             std::uint64_t runs = 0;
             const ssize_t got = ::read(fd_, &runs, sizeof runs);
             if (got == static_cast<ssize_t>(sizeof runs) || (got < 0 && errno == ECANCELED)) {
-                dayWatched.store(false, std::memory_order_release);
+                dayWatched.store(false);
             } else if (!(got < 0 && errno == EINTR)) {
-                // No more watch: the day is read from the clock at every test.
-                watching_.store(false);
-                dayWatched.store(false, std::memory_order_release);
+                stopWatching();
                 return;
             }
         }
@@ -163,22 +166,28 @@ private:
 }  // namespace
 
 const CivilDate& watchToday() {
+    DayTimer* timer = DayTimer::get();
+    if (timer == nullptr || !timer->watching()) {
+        // No watch: the clock is read at every test, the day worked out again
+        // only once the time has left it.
+        const std::time_t at = std::time(nullptr);
+        if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
+        return keptDateOf(at);
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const CivilDate& date = keptDateOf(now.tv_sec);
-    DayTimer* timer = DayTimer::get();
-    if (timer == nullptr || !timer->watching() || lastDay.end <= lastDay.start) return date;
+    if (lastDay.end <= lastDay.start) return date;
     // Watched from before the timer is set, so that its running out at once is
     // not missed; then the clock is read again, since a setting of the clock
     // before the timer was set is not reported by it.
-    dayWatched.store(true, std::memory_order_release);
+    dayWatched.store(true);
     if (!timer->setTo(lastDay.end)) {
-        dayWatched.store(false, std::memory_order_release);
+        timer->stopWatching();
         return date;
     }
     clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec < lastDay.start || now.tv_sec >= lastDay.end || !timer->watching())
-        dayWatched.store(false, std::memory_order_release);
+    if (now.tv_sec < lastDay.start || now.tv_sec >= lastDay.end || !timer->watching()) dayWatched.store(false);
     return date;
 }
 
@@ -195,7 +204,7 @@ bool endWatchAt(std::chrono::system_clock::time_point at) {
 
 TimeSource installTimeSource(TimeSource source) {
 #ifdef CALLOG_DAY_WATCH
-    detail::dayWatched.store(false, std::memory_order_release);
+    detail::dayWatched.store(false);
 #endif
     detail::lastDay = {};
     detail::todayFromSystemClock = detail::servicesTodayIsSystemToday && source == nullptr;
