@@ -494,15 +494,19 @@ TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
         }
     }
     // The recent periods, without knowing today: the 1990 entry is in the
-    // widest one and never in "Ultimo mese"; the 9999 one in neither.
+    // widest one and never in "Ultimo mese"; the 9999 one in neither. The
+    // entries are found by their dates: the lines' form is checked above.
+    const std::string nicoloStarts = "\r\n1990-06-01 08:00:00";
+    const std::string futuroStarts = "\r\n9999-01-01 00:00:00";
     const Outcome widest = runProgram(folder.path(), {"--csv", "--period=months:32767"}, "it_IT.UTF-8");
     EXPECT_EQ(widest.status, 0) << widest.err;
-    EXPECT_NE(widest.out.find(nicolo), std::string::npos) << widest.out << widest.err;
-    EXPECT_EQ(widest.out.find(futuro), std::string::npos);
+    EXPECT_NE(widest.out.find(nicoloStarts), std::string::npos) << widest.out << widest.err;
+    EXPECT_EQ(widest.out.find(futuroStarts), std::string::npos) << widest.out;
     const Outcome month = runProgram(folder.path(), {"--csv", "--period=month"}, "it_IT.UTF-8");
-    EXPECT_EQ(month.out.find(nicolo), std::string::npos);
-    EXPECT_EQ(month.out.find(futuro), std::string::npos);
-    EXPECT_EQ(month.out.substr(0, italianHeader.size()), italianHeader);
+    EXPECT_EQ(month.status, 0) << month.err;
+    EXPECT_EQ(month.out.find(nicoloStarts), std::string::npos) << month.out;
+    EXPECT_EQ(month.out.find(futuroStarts), std::string::npos) << month.out;
+    EXPECT_EQ(month.out.substr(0, italianHeader.size()), italianHeader) << month.out;
 }
 
 TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessNamed) {
