@@ -44,9 +44,9 @@ const CivilDate& servicesTodayOtherwise();
 #if defined(__linux__)
 #define CALLOG_DAY_WATCH 1
 // True while lastDay is the local day the system clock is in, as a timer of
-// the system keeps watch: set once the timer runs out at lastDay.end, cleared
-// when it does or when the clock is set, and whenever lastDay is worked out
-// anew. Reading it is reading the clock to the day, at the cost of a load.
+// the system watches: set when the timer is set to run out at lastDay.end,
+// cleared when it runs out or the clock is set, and whenever lastDay is worked
+// out anew. Reading it is reading the clock to the day, at the cost of a load.
 extern std::atomic<bool> dayWatched;
 // servicesTodayKept() where dayWatched does not hold: reads the clock, works
 // out its day and sets the timer to its end.
