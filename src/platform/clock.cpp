@@ -109,6 +109,9 @@ private:
     explicit DayTimer(int fd) : fd_(fd) {}
 
     static DayTimer* make() {
+        // A child process must not go on with its parent's timer and flag.
+        static const bool forkHandled = pthread_atfork(nullptr, nullptr, &DayTimer::inChild) == 0;
+        if (!forkHandled) return nullptr;
         const int fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
         if (fd < 0) return nullptr;
         auto* timer = new DayTimer(fd);
@@ -130,8 +133,6 @@ private:
             delete timer;
             return nullptr;
         }
-        static const bool forkHandled = pthread_atfork(nullptr, nullptr, &DayTimer::inChild) == 0;
-        (void)forkHandled;
         return timer;
     }
 
@@ -163,10 +164,12 @@ private:
     static inline bool failed = false;
 };
 
+bool watchAllowed = true;
+
 }  // namespace
 
 const CivilDate& watchToday() {
-    DayTimer* timer = DayTimer::get();
+    DayTimer* timer = watchAllowed ? DayTimer::get() : nullptr;
     if (timer == nullptr || !timer->watching()) {
         // No watch: the clock is read at every test, the day worked out again
         // only once the time has left it.
@@ -189,6 +192,16 @@ const CivilDate& watchToday() {
     clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec < lastDay.start || now.tv_sec >= lastDay.end || !timer->watching()) dayWatched.store(false);
     return date;
+}
+
+bool dayWatchRunning() {
+    const DayTimer* timer = watchAllowed ? DayTimer::get() : nullptr;
+    return timer != nullptr && timer->watching();
+}
+
+void allowDayWatch(bool allowed) {
+    watchAllowed = allowed;
+    dayWatched.store(false);
 }
 
 bool endWatchAt(std::chrono::system_clock::time_point at) {

@@ -51,8 +51,12 @@ extern std::atomic<bool> dayWatched;
 // servicesTodayKept() where dayWatched does not hold: reads the clock, works
 // out its day and sets the timer to its end.
 const CivilDate& watchToday();
-// Sets the timer of the watch to run out at `at` instead of the day's end, as
-// if the day ended then; false when there is no watch. For tests.
+// For tests: whether a timer watches the day (made, and usable); whether the
+// watch may be used (false: the reading there is without a timer); the timer
+// set to run out at `at` instead of the day's end, as if the day ended then
+// (false when there is no watch).
+bool dayWatchRunning();
+void allowDayWatch(bool allowed);
 bool endWatchAt(std::chrono::system_clock::time_point at);
 #endif
 
@@ -76,8 +80,8 @@ inline const CivilDate& servicesTodayKept() {
 // Today's local calendar date. Reads the time source on every call; the calendar
 // conversion is redone only once the time has left the day it last worked out.
 // The system clock is read with time(): the seconds the system keeps at every
-// tick, exact to the day and the cheapest call that reads the clock (cheaper
-// than clock_gettime with CLOCK_REALTIME_COARSE).
+// tick (up to a tick behind the clock itself), the cheapest call that reads
+// the clock (cheaper than clock_gettime with CLOCK_REALTIME_COARSE).
 inline CivilDate systemToday() {
     const std::time_t at = detail::timeSource != nullptr ? detail::sourceTime() : std::time(nullptr);
     if (at >= detail::lastDay.start && at < detail::lastDay.end) return detail::lastDay.date;

@@ -138,13 +138,19 @@ bool watchEnds() {
     return !detail::dayWatched.load();
 }
 
+// A system that gives no such timer leaves the rule on the reading without one.
+#define SKIP_WITHOUT_WATCH() \
+    if (!detail::dayWatchRunning()) GTEST_SKIP() << "no timer of the system watches the day here"
+
 TEST(DayWatch, GivesTheClocksDateAndWatchesTheDay) {
+    SKIP_WITHOUT_WATCH();
     EXPECT_EQ(servicesToday(), systemToday());
     EXPECT_TRUE(detail::dayWatched.load());
     EXPECT_EQ(servicesToday(), systemToday()) << "read again, while watched";
 }
 
 TEST(DayWatch, EndsWhenItsTimerRunsOutAndIsTakenUpAgain) {
+    SKIP_WITHOUT_WATCH();
     const CivilDate today = servicesToday();
     ASSERT_TRUE(detail::dayWatched.load());
     ASSERT_TRUE(detail::endWatchAt(system_clock::now() + milliseconds{30}));
@@ -154,6 +160,9 @@ TEST(DayWatch, EndsWhenItsTimerRunsOutAndIsTakenUpAgain) {
 }
 
 TEST(DayWatch, EndsWhenAnotherTimeSourceIsInstalled) {
+    SKIP_WITHOUT_WATCH();
+    if (!callog::testing::zonesByName) GTEST_SKIP() << "time zones cannot be set by name here";
+    const LocalTimeZone zone("Europe/Rome");
     (void)servicesToday();
     ASSERT_TRUE(detail::dayWatched.load());
     const callog::testing::FakeInstant now(utc(2000, 3, 14, 12, 0, 0));
@@ -164,6 +173,10 @@ TEST(DayWatch, EndsWhenAnotherTimeSourceIsInstalled) {
 // A child process shares its parent's open files: a timer it set through
 // the parent's would end the parent's watch.
 TEST(DayWatch, AChildProcessWatchesWithATimerOfItsOwn) {
+    SKIP_WITHOUT_WATCH();
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer stops a child that starts a thread";
+#endif
     const CivilDate today = servicesToday();
     ASSERT_TRUE(detail::dayWatched.load());
     const pid_t child = ::fork();
@@ -185,6 +198,7 @@ TEST(DayWatch, AChildProcessWatchesWithATimerOfItsOwn) {
 // A signal for the process, blocked by the program's thread, must wait for
 // that thread: the watch's thread takes none.
 TEST(DayWatch, ItsThreadTakesNoSignal) {
+    SKIP_WITHOUT_WATCH();
     (void)servicesToday();
     ASSERT_TRUE(detail::dayWatched.load());
     static std::atomic<bool> handled{false};
@@ -207,6 +221,22 @@ TEST(DayWatch, ItsThreadTakesNoSignal) {
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);  // the pending signal is handled here
     EXPECT_TRUE(handled.load());
     sigaction(SIGUSR1, &before, nullptr);
+}
+
+// Without the watch the rule reads the clock at every test: the same date,
+// the flag never set.
+TEST(DayWatch, WithoutItTheClockIsReadAtEveryTest) {
+    detail::allowDayWatch(false);
+    EXPECT_FALSE(detail::dayWatchRunning());
+    const CivilDate today = systemToday();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(servicesToday(), today);
+        EXPECT_FALSE(detail::dayWatched.load()) << "reading " << i;
+    }
+    detail::allowDayWatch(true);
+    if (!detail::dayWatchRunning()) return;
+    EXPECT_EQ(servicesToday(), today);
+    EXPECT_TRUE(detail::dayWatched.load()) << "watched again once allowed";
 }
 
 #endif
