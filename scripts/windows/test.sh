@@ -16,4 +16,16 @@ win_start_wine
 # Every Wine program in the user's locale of the tests, those that ctest starts without the
 # test discovery's variables too: one of another locale would change the prefix's settings
 # under the others.
-env LC_ALL="$win_locale" ctest --test-dir "$win_build" --output-on-failure -j "$win_jobs" --timeout 300
+suite() { env LC_ALL="$win_locale" ctest --test-dir "$win_build" --output-on-failure -j "$win_jobs" --timeout 300; }
+# ctest lists each program's tests through Wine before it runs any. A listing that Wine does not
+# end in time (seen once: every test listed, the process still there after 120 s) stops ctest
+# before its first test; only then is the suite run once more. A test that fails is never run again.
+log="$win_build/ctest-output.txt"
+status=0
+suite 2>&1 | tee "$log" || status=$?
+if [ "$status" -ne 0 ] && grep -q 'Error running test executable' "$log" && ! grep -q 'tests passed' "$log"; then
+  echo "test-windows: Wine did not end a listing of tests in time, before any test ran; the suite once more"
+  status=0
+  suite || status=$?
+fi
+exit "$status"
