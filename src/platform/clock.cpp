@@ -170,13 +170,7 @@ bool watchAllowed = true;
 
 const CivilDate& watchToday() {
     DayTimer* timer = watchAllowed ? DayTimer::get() : nullptr;
-    if (timer == nullptr || !timer->watching()) {
-        // No watch: the clock is read at every test, the day worked out again
-        // only once the time has left it.
-        const std::time_t at = std::time(nullptr);
-        if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
-        return keptDateOf(at);
-    }
+    if (timer == nullptr || !timer->watching()) return todayByTime();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const CivilDate& date = keptDateOf(now.tv_sec);

@@ -41,6 +41,14 @@ extern bool todayFromSystemClock;
 // where the reference shows until the next call.
 const CivilDate& servicesTodayOtherwise();
 
+// servicesTodayKept() without a watch of the day: reads time(), and works the
+// day out again only once the time has left the one worked out last.
+inline const CivilDate& todayByTime() {
+    const std::time_t at = std::time(nullptr);
+    if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
+    return keptDateOf(at);
+}
+
 #if defined(__linux__)
 #define CALLOG_DAY_WATCH 1
 // True while lastDay is the local day the system clock is in, as a timer of
@@ -69,9 +77,7 @@ inline const CivilDate& servicesTodayKept() {
     if (dayWatched.load(std::memory_order_acquire)) return lastDay.date;
     return watchToday();
 #else
-    const std::time_t at = std::time(nullptr);
-    if (at >= lastDay.start && at < lastDay.end) return lastDay.date;
-    return keptDateOf(at);
+    return todayByTime();
 #endif
 }
 
