@@ -27,9 +27,9 @@
 #include "table/leggicollegamenti.h"
 #include "timing.h"
 #include "totals/totals.h"
-#include "ui/frmcool.h"
-#include "ui/vieweractions.h"
-#include "ui/viewerhost.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/vieweractions.h"
+#include "ui/viewer/viewerhost.h"
 
 namespace fs = std::filesystem;
 using namespace callog;

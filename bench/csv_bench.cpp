@@ -35,7 +35,7 @@
 #include "timing.h"
 #include "totals/totals.h"
 #include "ui/csvoptions.h"
-#include "ui/viewerhost.h"
+#include "ui/viewer/viewerhost.h"
 
 namespace fs = std::filesystem;
 using namespace callog;

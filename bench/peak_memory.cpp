@@ -21,11 +21,11 @@
 
 #include "state/shared.h"
 #include "support.h"
-#include "ui/datagrid.h"
-#include "ui/form1.h"
-#include "ui/frmcool.h"
-#include "ui/program.h"
-#include "ui/viewerhost.h"
+#include "ui/grid/datagrid.h"
+#include "ui/viewer/form1.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/program.h"
+#include "ui/viewer/viewerhost.h"
 
 namespace {
 

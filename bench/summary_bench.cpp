@@ -30,9 +30,9 @@
 #include "table/leggicollegamenti.h"
 #include "timing.h"
 #include "totals/totals.h"
-#include "ui/frmcool.h"
-#include "ui/summarywindow.h"
-#include "ui/viewerhost.h"
+#include "ui/summary/summarywindow.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/viewerhost.h"
 
 namespace callog::report {}
 using callog::bench::milliseconds;

@@ -14,7 +14,7 @@
 #include <QtGlobal>
 
 #include "platform/clock.h"
-#include "ui/rowprovider.h"
+#include "ui/grid/rowprovider.h"
 
 namespace callog::bench {
 

@@ -10,7 +10,7 @@
 
 #include "platform/qtservices.h"
 #include "platform/services.h"
-#include "ui/datagrid.h"
+#include "ui/grid/datagrid.h"
 
 namespace callog::bench {
 

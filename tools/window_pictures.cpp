@@ -21,13 +21,13 @@
 
 #include "demolog.h"
 #include "platform/qtservices.h"
-#include "ui/datagrid.h"
-#include "ui/form1.h"
-#include "ui/frmcool.h"
-#include "ui/program.h"
-#include "ui/summarywindow.h"
-#include "ui/vieweractions.h"
-#include "ui/viewerhost.h"
+#include "ui/grid/datagrid.h"
+#include "ui/summary/summarywindow.h"
+#include "ui/viewer/form1.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/program.h"
+#include "ui/viewer/vieweractions.h"
+#include "ui/viewer/viewerhost.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "report/period.h"
 #include "report/summaryreport.h"
 #include "ui/csvoptions.h"
-#include "ui/program.h"
+#include "ui/viewer/program.h"
 
 #ifndef CALLOG_VERSION
 #error "CALLOG_VERSION names the project's version"

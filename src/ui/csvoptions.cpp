@@ -6,7 +6,7 @@
 
 #include "report/csv.h"
 #include "report/datepattern.h"
-#include "ui/celltext.h"
+#include "ui/grid/celltext.h"
 
 namespace callog::ui {
 namespace {

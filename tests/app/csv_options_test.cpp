@@ -11,8 +11,8 @@
 
 #include "report/csv.h"
 #include "support/fixture_log.h"
-#include "ui/celltext.h"
 #include "ui/csvoptions.h"
+#include "ui/grid/celltext.h"
 
 namespace callog {
 namespace {

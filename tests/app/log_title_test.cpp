@@ -9,7 +9,7 @@
 #include "platform/logpath.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
-#include "ui/frmcool.h"
+#include "ui/viewer/frmcool.h"
 
 namespace callog {
 namespace {

@@ -13,7 +13,7 @@
 #endif
 
 #include "platform/qtservices.h"
-#include "windows_fixture.h"
+#include "ui/viewer/windows_fixture.h"
 
 namespace callog::ui::testing {
 namespace {

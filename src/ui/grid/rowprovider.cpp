@@ -1,0 +1,62 @@
+#include "ui/grid/rowprovider.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "platform/numbers.h"
+#include "state/shared.h"
+
+namespace callog::ui {
+namespace {
+
+// A bookmark handed back: decimal text of a 32-bit integer, nothing else.
+std::optional<std::int32_t> bookmarkRow(const std::u16string& bookmark) {
+    std::string ascii;
+    ascii.reserve(bookmark.size());
+    for (const char16_t c : bookmark) {
+        if (c > 0x7F) return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    std::int32_t row = 0;
+    const char* end = ascii.data() + ascii.size();
+    const auto [ptr, ec] = std::from_chars(ascii.data(), end, row);
+    if (ec != std::errc() || ptr != end || ascii.empty()) return std::nullopt;
+    return row;
+}
+
+}  // namespace
+
+void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation,
+                           bool ReadPriorRows) {
+    const std::int64_t step = ReadPriorRows ? -1 : 1;
+
+    std::int64_t r = 0;  // wide enough that a bookmark at the 32-bit limit plus step cannot overflow
+    if (!StartLocation) {
+        r = ReadPriorRows ? std::int64_t{numrighe} - 1 : 0;
+    } else if (const auto row = bookmarkRow(*StartLocation)) {
+        r = *row + step;
+    } else {
+        bufferriga.setRowCount(0);
+        return;
+    }
+
+    const int wanted = bufferriga.RowCount();
+
+    // numrighe never exceeds the rows the table has; the second bound keeps an
+    // inconsistent pair from reading outside it.
+    const std::int64_t rows = std::min<std::int64_t>(numrighe, tabella.rowCount());
+    int i = 0;
+    while (i < wanted && r >= 0 && r < rows) {
+        const int row = static_cast<int>(r);
+        for (int j = 0; j <= Tabella::lastColumn; ++j) bufferriga.setValue(i, j, tabella.at(j, row));
+        bufferriga.setBookmark(i, platform::formatInteger(row));
+        r += step;
+        ++i;
+    }
+    bufferriga.setRowCount(i);
+}
+
+}  // namespace callog::ui

@@ -1,0 +1,454 @@
+#include "ui/summary/summarywindow.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "logfile/logfile.h"
+#include "platform/files.h"
+#include "platform/qtstrings.h"
+#include "platform/services.h"
+#include "report/csv.h"
+#include "report/summarycsv.h"
+#include "state/shared.h"
+#include "ui/grid/celltext.h"
+#include "ui/summary/barchart.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/usersettings.h"
+
+namespace callog::ui {
+namespace {
+
+const QString billingDayKey = QStringLiteral("riepilogo/giornoInizio");
+const QString exportFolderKey = QStringLiteral("riepilogo/cartellaEsportazione");
+
+constexpr int sortKeyRole = Qt::UserRole + 1;
+constexpr int totalRole = Qt::UserRole + 2;
+constexpr int columns = 6;
+
+// Sorts on the values behind the texts; the Totale row stays last either way.
+class SummarySort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const bool leftTotal = left.data(totalRole).toBool();
+        const bool rightTotal = right.data(totalRole).toBool();
+        if (leftTotal || rightTotal)
+            return leftTotal ? sortOrder() == Qt::DescendingOrder : sortOrder() == Qt::AscendingOrder;
+        const QVariant a = left.data(sortKeyRole), b = right.data(sortKeyRole);
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+            return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+        return a.toDouble() < b.toDouble();
+    }
+};
+
+QPointer<SummaryWindow>& instance() {
+    static QPointer<SummaryWindow> window;
+    return window;
+}
+
+QList<QStandardItem*> rowItems(const QString& label, const QVariant& labelKey, const report::SummaryRow& row,
+                               platform::NumberFormat format, bool total) {
+    const report::RowTexts t = report::rowTexts(row, format);
+    const auto average = row.averageCost();
+    const std::pair<QString, QVariant> cells[columns] = {
+        {label, labelKey},
+        {qstr(t.count), static_cast<double>(row.count)},
+        {qstr(t.duration), static_cast<double>(row.durationUnits)},
+        {qstr(t.cost), row.cost},
+        {qstr(t.average), average ? *average : -std::numeric_limits<double>::max()},
+        {qstr(t.unread), static_cast<double>(row.unreadCosts)},
+    };
+    QList<QStandardItem*> items;
+    for (int c = 0; c < columns; ++c) {
+        auto* item = new QStandardItem(cells[c].first);
+        item->setData(cells[c].second, sortKeyRole);
+        item->setData(total, totalRole);
+        item->setEditable(false);
+        if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (total) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+QTableView* makeTable(QStandardItemModel* model, QWidget* parent) {
+    auto* proxy = new SummarySort(parent);
+    proxy->setSourceModel(model);
+    auto* table = new QTableView(parent);
+    table->setModel(proxy);
+    table->setSortingEnabled(true);
+    table->sortByColumn(0, Qt::AscendingOrder);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setWordWrap(false);
+    return table;
+}
+
+}  // namespace
+
+SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("riepilogo"));
+
+    billingDayBox = new QSpinBox(this);
+    billingDayBox->setRange(report::firstBillingDay, report::lastBillingDay);
+    billingDayBox->setValue(std::clamp(userSettings()->value(billingDayKey, report::firstBillingDay).toInt(),
+                                       report::firstBillingDay, report::lastBillingDay));
+    billingDayBox->setToolTip(tr("Il giorno del mese da cui parte ogni mese di fatturazione"));
+    auto* dayLabel = new QLabel(tr("Giorno di inizio"), this);
+    dayLabel->setBuddy(billingDayBox);
+    exportButton = new QPushButton(tr("Esporta…"), this);
+
+    monthModel_ = new QStandardItemModel(this);
+    userModel_ = new QStandardItemModel(this);
+    monthTable = makeTable(monthModel_, this);
+    userTable = makeTable(userModel_, this);
+    monthChart = new BarChart(this);
+    userChart = new BarChart(this);
+
+    tabs = new QTabWidget(this);
+    for (const auto& [table, chart, title] :
+         {std::tuple{monthTable, monthChart, tr("Per mese")}, std::tuple{userTable, userChart, tr("Per utente")}}) {
+        auto* page = new QWidget(tabs);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(table, 3);
+        layout->addWidget(chart, 2);
+        tabs->addTab(page, title);
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(dayLabel);
+    top->addWidget(billingDayBox);
+    top->addStretch(1);
+    top->addWidget(exportButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tabs, 1);
+
+    connect(billingDayBox, &QSpinBox::valueChanged, this, [this](int day) {
+        userSettings()->setValue(billingDayKey, day);
+        refresh();
+    });
+    connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        for (const auto& [table, pending] :
+             {std::pair{monthTable, &monthFitPending_}, std::pair{userTable, &userFitPending_}}) {
+            if (*pending && tabs->currentWidget()->isAncestorOf(table)) {
+                *pending = false;
+                table->resizeColumnsToContents();
+                // The last column stretched again to the table's width, as a resize of the table does.
+                table->horizontalHeader()->setStretchLastSection(false);
+                table->horizontalHeader()->setStretchLastSection(true);
+            }
+        }
+    });
+
+    resize(720, 560);
+    refresh();
+}
+
+SummaryWindow::~SummaryWindow() = default;
+
+SummaryWindow* SummaryWindow::current() { return instance().data(); }
+
+SummaryWindow* SummaryWindow::showFor(frmcool* viewer) {
+    if (!viewer || viewer->isClosed()) return nullptr;
+    SummaryWindow* window = instance().data();
+    if (!window) {
+        window = new SummaryWindow;
+        instance() = window;
+        connect(viewer, &frmcool::periodShown, window, &SummaryWindow::refresh);
+        connect(viewer, &frmcool::closed, window, &QWidget::close);
+        connect(viewer, &QObject::destroyed, window, &QWidget::close);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+QString SummaryWindow::periodName() {
+    if (tipofiltro != 3) return tr("Tutti");
+    if (mesiindietro <= 0) return tr("Ultimo mese");
+    return tr("Ultimi %1 mesi").arg(int{mesiindietro} + 1);
+}
+
+QString SummaryWindow::logName() const {
+    return QFileInfo(QString::fromStdU16String(platform::resolvePath(logPath()).u16string())).fileName();
+}
+
+const report::Summary& SummaryWindow::summary(report::Grouping grouping) const {
+    return grouping == report::Grouping::month ? byMonth_ : byUser_;
+}
+
+QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
+    const QLocale locale;
+    switch (row.kind) {
+        case report::SummaryRow::Kind::month: {
+            const QDate first(row.first.year, static_cast<int>(row.first.month), static_cast<int>(row.first.day));
+            const QDate last(row.last.year, static_cast<int>(row.last.month), static_cast<int>(row.last.day));
+            if (row.first.day == 1) return locale.toString(first, QStringLiteral("MMMM yyyy"));
+            const QString format = shortDateFormat(locale);
+            return locale.toString(first, format) + QStringLiteral(" – ") + locale.toString(last, format);
+        }
+        case report::SummaryRow::Kind::undated: return tr("senza data");
+        case report::SummaryRow::Kind::user: return row.user.empty() ? tr("(senza utente)") : qstr(row.user);
+        case report::SummaryRow::Kind::total: return tr("Totale");
+    }
+    return {};
+}
+
+QString SummaryWindow::shortLabel(const report::SummaryRow& row) const {
+    if (row.kind != report::SummaryRow::Kind::month) return {};
+    const QDate first(row.first.year, static_cast<int>(row.first.month), static_cast<int>(row.first.day));
+    // "ott 25" for a calendar month, the first day for a billing month.
+    return QLocale().toString(first, row.first.day == 1 ? QStringLiteral("MMM yy") : QStringLiteral("dd/MM/yy"));
+}
+
+void SummaryWindow::refresh() {
+    const platform::NumberFormat format = platform::services().numberFormat();
+    report::Summaries both = report::summariseShown(billingDayBox->value(), format);
+    byMonth_ = std::move(both.byMonth);
+    byUser_ = std::move(both.byUser);
+    fill(report::Grouping::month);
+    fill(report::Grouping::user);
+    setWindowTitle(tr("Riepilogo – %1").arg(periodName()));
+}
+
+void SummaryWindow::fill(report::Grouping grouping) {
+    const bool byMonth = grouping == report::Grouping::month;
+    const report::Summary& s = summary(grouping);
+    QStandardItemModel* model = byMonth ? monthModel_ : userModel_;
+    QTableView* table = byMonth ? monthTable : userTable;
+    const platform::NumberFormat format = platform::services().numberFormat();
+
+    // The rows replaced; the columns and their headers stay from the first fill.
+    QStringList headers{qstr(report::groupHeader(grouping))};
+    for (const auto header : report::columnHeaders) headers.push_back(qstr(header));
+    if (model->columnCount() != columns) model->setHorizontalHeaderLabels(headers);
+    model->setRowCount(0);
+
+    QList<ChartBar> bars;
+    for (const report::SummaryRow& row : s.rows) {
+        const QString label = rowLabel(row);
+        QVariant key;
+        if (row.kind == report::SummaryRow::Kind::month) {
+            key = static_cast<double>(row.first.year) * 10000 + row.first.month * 100 + row.first.day;
+        } else if (row.kind == report::SummaryRow::Kind::undated) {
+            key = std::numeric_limits<double>::max();
+        } else {
+            key = qstr(row.user);
+        }
+        model->appendRow(rowItems(label, key, row, format, false));
+        const report::RowTexts t = report::rowTexts(row, format);
+        bars.push_back({label, shortLabel(row), row.cost, static_cast<double>(row.durationUnits) / 10000.0,
+                        qstr(t.cost), qstr(t.duration)});
+    }
+    model->appendRow(rowItems(rowLabel(s.total), {}, s.total, format, true));
+    (byMonth ? monthChart : userChart)->setBars(headers.front(), bars);
+
+    table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(),
+                        table->horizontalHeader()->sortIndicatorOrder());
+    // The columns fitted to their texts now in the tab shown, in the other tab when it is shown.
+    bool& pending = byMonth ? monthFitPending_ : userFitPending_;
+    pending = tabs->currentWidget() == nullptr || !tabs->currentWidget()->isAncestorOf(table);
+    if (!pending) table->resizeColumnsToContents();
+}
+
+std::optional<QString> SummaryWindow::refusedTarget(const QString& path) const {
+    const QFileInfo target(path);
+    const QFileInfo log(QString::fromStdU16String(platform::resolvePath(logPath()).u16string()));
+    if (target.absoluteFilePath() == log.absoluteFilePath() ||
+        (target.exists() && log.exists() && target.canonicalFilePath() == log.canonicalFilePath()))
+        return tr("Il registro delle chiamate non può essere sovrascritto: scegliere un altro file.");
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QString> commit(QSaveFile& file, const QString& path) {
+    if (file.commit()) return std::nullopt;
+    return QObject::tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+}
+
+}  // namespace
+
+std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
+    if (auto refused = refusedTarget(path)) return refused;
+    const bool byMonth = tabs->currentIndex() == 0;
+    const report::Summary& s = summary(byMonth ? report::Grouping::month : report::Grouping::user);
+    QTableView* table = byMonth ? monthTable : userTable;
+
+    // The rows in the order the table shows them; the model holds them in the summary's order.
+    std::vector<report::SummaryRow> rows;
+    auto* proxy = static_cast<QSortFilterProxyModel*>(table->model());
+    for (int r = 0; r < proxy->rowCount(); ++r) {
+        const int source = proxy->mapToSource(proxy->index(r, 0)).row();
+        if (source < static_cast<int>(s.rows.size())) rows.push_back(s.rows[static_cast<std::size_t>(source)]);
+    }
+    const platform::NumberFormat format = platform::services().numberFormat();
+    const std::string csv =
+        report::summaryCsv(rows, s.total, byMonth ? report::Grouping::month : report::Grouping::user, format,
+                           report::defaultSeparator(format));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    file.write(csv.data(), static_cast<qint64>(csv.size()));
+    return commit(file, path);
+}
+
+std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
+    if (auto refused = refusedTarget(path)) return refused;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pdf.setResolution(96);
+        pdf.setTitle(windowTitle());
+        pdf.setCreator(QStringLiteral("registro-viewer"));
+        QPainter painter(&pdf);
+        const QRectF page(QPointF(0, 0), QSizeF(pdf.width(), pdf.height()));
+        QFont body(font());
+        body.setPointSizeF(9);
+        QFont bold(body);
+        bold.setBold(true);
+        QFont title(body);
+        title.setPointSizeF(16);
+        title.setBold(true);
+        double y = page.top();
+
+        auto line = [&](const QFont& f, const QString& text) {
+            const QFontMetricsF fm(f, &pdf);
+            painter.setFont(f);
+            painter.drawText(QRectF(page.left(), y, page.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+            y += fm.height() * 1.3;
+        };
+        line(title, tr("Riepilogo"));
+        line(body, tr("Registro: %1").arg(logName()));
+        line(body, tr("Periodo: %1").arg(periodName()));
+        line(body, tr("Giorno di inizio: %1").arg(billingDayBox->value()));
+        y += QFontMetricsF(body, &pdf).height();
+
+        const double rowHeight = QFontMetricsF(body, &pdf).height() * 1.4;
+        // The first column as wide as its widest text (at most 40 % of the page), the others sharing the rest.
+        double firstWidth = 0;
+        for (const QTableView* table : {monthTable, userTable}) {
+            const QAbstractItemModel* model = table->model();
+            firstWidth =
+                std::max(firstWidth,
+                         QFontMetricsF(bold, &pdf).horizontalAdvance(model->headerData(0, Qt::Horizontal).toString()));
+            for (int r = 0; r < model->rowCount(); ++r)
+                firstWidth = std::max(
+                    firstWidth, QFontMetricsF(bold, &pdf).horizontalAdvance(model->index(r, 0).data().toString()));
+        }
+        firstWidth = std::min(firstWidth + 12, page.width() * 0.4);
+        const double otherWidth = (page.width() - firstWidth) / (columns - 1);
+        auto drawRow = [&](const QStringList& cells, const QFont& f, bool shaded) {
+            painter.setFont(f);
+            const QFontMetricsF fm(f, &pdf);
+            if (shaded) painter.fillRect(QRectF(page.left(), y, page.width(), rowHeight), QColor(0xee, 0xee, 0xee));
+            double x = page.left();
+            for (int c = 0; c < cells.size(); ++c) {
+                const double w = c == 0 ? firstWidth : otherWidth;
+                const QRectF cell(x + 3, y, w - 6, rowHeight);
+                // A bold text that does not fit is written in the body's weight before it is elided.
+                const bool narrower = f.bold() && fm.horizontalAdvance(cells.at(c)) > cell.width();
+                painter.setFont(narrower ? body : f);
+                const QFontMetricsF cellMetrics(narrower ? body : f, &pdf);
+                painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                                 cellMetrics.elidedText(cells.at(c), Qt::ElideRight, cell.width()));
+                x += w;
+            }
+            painter.setPen(QPen(QColor(0xbb, 0xbb, 0xbb), 0));
+            painter.drawLine(QPointF(page.left(), y + rowHeight), QPointF(page.right(), y + rowHeight));
+            painter.setPen(Qt::black);
+            y += rowHeight;
+        };
+
+        for (const auto& [table, chart, heading] :
+             {std::tuple{monthTable, monthChart, tr("Per mese")}, std::tuple{userTable, userChart, tr("Per utente")}}) {
+            const double headingHeight = QFontMetricsF(bold, &pdf).height() * 1.5;
+            if (y + headingHeight + rowHeight * 2 > page.bottom()) {
+                pdf.newPage();
+                y = page.top();
+            }
+            line(bold, heading);
+            const QAbstractItemModel* model = table->model();
+            QStringList headers;
+            for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
+            drawRow(headers, bold, true);
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (y + rowHeight > page.bottom()) {  // continues on the next page, under the headers again
+                    pdf.newPage();
+                    y = page.top();
+                    drawRow(headers, bold, true);
+                }
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c) cells << model->index(r, c).data().toString();
+                drawRow(cells, model->index(r, 0).data(totalRole).toBool() ? bold : body, false);
+            }
+            y += rowHeight;
+            const double chartHeight = std::min(page.height() * 0.35, 320.0);
+            if (y + chartHeight > page.bottom()) {
+                pdf.newPage();
+                y = page.top();
+            }
+            chart->paintChart(painter, QRectF(page.left(), y, page.width(), chartHeight), body);
+            y += chartHeight + rowHeight;
+        }
+    }
+    return commit(file, path);
+}
+
+void SummaryWindow::chooseAndExport() {
+    const auto settings = userSettings();
+    const QString folder = settings->value(exportFolderKey).toString();
+    QString filter;
+    const QString csvFilter = tr("CSV (*.csv)"), pdfFilter = tr("PDF (*.pdf)");
+    const QString suggested = QDir(folder).filePath(tr("Riepilogo.csv"));
+    const QString filters = csvFilter + QStringLiteral(";;") + pdfFilter;
+    QString path = chooseFile
+                       ? chooseFile(suggested, filters, &filter)
+                       : QFileDialog::getSaveFileName(this, tr("Esporta il riepilogo"), suggested, filters, &filter);
+    if (path.isEmpty()) return;
+    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
+                     (QFileInfo(path).suffix().isEmpty() && filter == pdfFilter);
+    if (QFileInfo(path).suffix().isEmpty()) path += pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv");
+    settings->setValue(exportFolderKey, QFileInfo(path).absolutePath());
+    const auto failed = pdf ? exportPdf(path) : exportCsv(path);
+    if (failed) platform::services().messageBox(u16(*failed), u"Attenzione");
+}
+
+}  // namespace callog::ui

@@ -1,0 +1,33 @@
+#include "ui/viewer/tabtext.h"
+
+namespace callog::ui {
+
+void TabSeparatedText::field(QStringView text) {
+    if (lineStarted_) text_ += QLatin1Char('\t');
+    lineStarted_ = true;
+    const bool quoted = text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n')) ||
+                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('"'));
+    if (!quoted) {
+        text_ += text;
+        return;
+    }
+    text_ += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) text_ += QLatin1Char('"');
+        text_ += c;
+    }
+    text_ += QLatin1Char('"');
+}
+
+void TabSeparatedText::endLine() {
+    text_ += QLatin1Char('\n');
+    lineStarted_ = false;
+}
+
+QStringView withoutPadding(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QChar(0))) --end;
+    return QStringView(text).left(end);
+}
+
+}  // namespace callog::ui

@@ -1,0 +1,10 @@
+#include "ui/viewer/usersettings.h"
+
+namespace callog::ui {
+
+std::unique_ptr<QSettings> userSettings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("registro-viewer"),
+                                       QStringLiteral("registro-viewer"));
+}
+
+}  // namespace callog::ui

@@ -1,0 +1,315 @@
+#include "ui/viewer/vieweractions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTranslator>
+
+#include "logfile/logfile.h"
+#include "platform/files.h"
+#include "platform/qtstrings.h"
+#include "platform/services.h"
+#include "report/entries.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+#include "ui/csvoptions.h"
+#include "ui/grid/celltext.h"
+#include "ui/grid/datagrid.h"
+#include "ui/grid/gridmodel.h"
+#include "ui/viewer/frmcool.h"
+#include "ui/viewer/tabtext.h"
+#include "ui/viewer/usersettings.h"
+
+namespace callog::ui {
+namespace {
+
+const QString exportTitle = QStringLiteral("Esporta in CSV");
+const QString folderKey = QStringLiteral("export/folder");
+
+QString askInDialog(QWidget* parent, const QString& proposed) {
+    const QFileInfo offered(proposed);
+    QFileDialog dialog(parent, exportTitle, offered.absolutePath(),
+                       QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(offered.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString askWithDialog(QWidget* parent, const QString& proposed) {
+    // Qt's own texts of the dialog (its labels and buttons, the question
+    // before replacing a file) in the user's language, while the dialog is
+    // open only: every other window stays as it is.
+    QTranslator qtTexts;
+    const bool translated = qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                            QCoreApplication::installTranslator(&qtTexts);
+    const QString chosen = askInDialog(parent, proposed);
+    if (translated) QCoreApplication::removeTranslator(&qtTexts);
+    return chosen;
+}
+
+SaveFileChooser& chooser() {
+    static SaveFileChooser installed;
+    return installed;
+}
+
+// The folder of the last export, or the user's documents.
+QString exportFolder() {
+    QString folder = userSettings()->value(folderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return folder;
+}
+
+// Whether `file` is the log in use, under whatever name: a link, another
+// spelling of its path, a hard link.
+bool isLogInUse(const QString& file) {
+    std::error_code error;
+    const std::filesystem::path log = platform::resolvePath(logPath());
+    return std::filesystem::equivalent(std::filesystem::path(file.toStdU16String()), log, error) && !error;
+}
+
+// Why `target` could not be written, in the user's words where the cause can
+// be seen on disk; the system's own text otherwise (a full disk, ...).
+QString whyNotWritten(const QString& target, const QString& systemText) {
+    const QFileInfo file(target);
+    if (file.isDir()) return QStringLiteral("il nome scelto è quello di una cartella");
+    // The nearest folder of the path that exists.
+    QFileInfo folder(file.absolutePath());
+    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("%1 è un file, non una cartella")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (folder.absoluteFilePath() != file.absolutePath())
+        return QStringLiteral("la cartella %1 non esiste").arg(QDir::toNativeSeparators(file.absolutePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("non è permesso scrivere nella cartella %1")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return QStringLiteral("errore del sistema (%1)").arg(systemText);
+}
+
+void tell(const QString& text) { platform::services().messageBox(u16(text), u16(exportTitle)); }
+
+}  // namespace
+
+SaveFileChooser installSaveFileChooser(SaveFileChooser installed) {
+    return std::exchange(chooser(), std::move(installed));
+}
+
+ViewerActions::ViewerActions(frmcool& viewer) : QObject(&viewer), viewer_(viewer) {
+    menu_ = new QMenu(&viewer);
+    for (QAction*& end : groupEnds_) end = menu_->addSeparator();
+
+    copy_ = addAction(Group::edit, QStringLiteral("Copia"), QKeySequence(QKeySequence::Copy), [this] { copy(); });
+    copy_->setShortcuts(QKeySequence::Copy);
+    selectAll_ = addAction(Group::edit, QStringLiteral("Seleziona tutto"), QKeySequence(QKeySequence::SelectAll),
+                           [this] { selectAll(); });
+    export_ = addAction(Group::reports, QStringLiteral("Esporta in CSV\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                        [this] { exportCsv(); });
+    reload_ = addAction(Group::view, QStringLiteral("Ricarica"), QKeySequence(Qt::Key_F5), [this] { reload(); });
+
+    viewer.installEventFilter(this);
+    trackSelection();
+}
+
+QAction* ViewerActions::addAction(Group group, const QString& text, const QKeySequence& shortcut,
+                                  std::function<void()> run) {
+    auto* action = new QAction(text, &viewer_);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    const auto index = static_cast<std::size_t>(group);
+    if (index < groupEnds_.size())
+        menu_->insertAction(groupEnds_[index], action);
+    else
+        menu_->addAction(action);
+    viewer_.addAction(action);
+    return action;
+}
+
+QTableView& ViewerActions::view() const { return *viewer_.DBtab->view(); }
+
+// "Seleziona tutto" holds until the selection changes otherwise or the grid
+// drops its rows; rows read while it holds are selected as they come.
+void ViewerActions::trackSelection() {
+    QTableView& grid = view();
+    connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selecting_) allRows_ = false;
+    });
+    GridModel* model = viewer_.DBtab->model();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { allRows_ = false; });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int first, int last) {
+        if (!allRows_ || model->columnCount() == 0) return;
+        selecting_ = true;
+        view().selectionModel()->select(
+            QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
+            QItemSelectionModel::Select);
+        selecting_ = false;
+    });
+}
+
+void ViewerActions::selectAll() {
+    selecting_ = true;
+    view().selectAll();
+    selecting_ = false;
+    allRows_ = true;
+}
+
+std::vector<int> ViewerActions::rowsToCopy() const {
+    std::vector<int> rows;
+    if (allRows_) {
+        rows.resize(static_cast<std::size_t>(std::max(numrighe, 0)));
+        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
+        return rows;
+    }
+    for (const QItemSelectionRange& range : view().selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() && view().currentIndex().isValid()) rows.push_back(view().currentIndex().row());
+    return rows;
+}
+
+QString ViewerActions::copyText() const {
+    const std::vector<int> rows = rowsToCopy();
+    if (rows.empty()) return {};
+    // The grid's visible columns, in the order shown; grid column k shows
+    // table column k.
+    const GridModel& model = *viewer_.DBtab->model();
+    const QHeaderView& header = *view().horizontalHeader();
+    std::vector<int> columns;
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int logical = header.logicalIndex(visual);
+        if (!header.isSectionHidden(logical)) columns.push_back(logical);
+    }
+
+    TabSeparatedText text;
+    for (const int c : columns) text.field(model.caption(c).value_or(QString()));
+    text.endLine();
+    const CellFormats formats{QLocale()};
+    // Dates in the grid's text without QLocale for each (the CSV's forms of
+    // the locale's usual patterns, which give the grid's text).
+    const report::CsvOptions csv = csvOptions(formats.locale, platform::services().numberFormat());
+    std::string utf8;
+    const auto textOf = [&](const Value& value) {
+        if (std::holds_alternative<Date>(value)) {
+            utf8.clear();
+            csv.oraText(value, utf8);
+            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+        return cellText(value, formats);
+    };
+    for (const int r : rows) {
+        for (const int c : columns) {
+            // After "Seleziona tutto" from the table, also the rows the grid has
+            // not read; otherwise the rows the grid holds.
+            const bool fromTable = allRows_ && tabella.contains(c, r);
+            text.field(withoutPadding(fromTable ? textOf(tabella.at(c, r)) : textOf(model.value(r, c))));
+        }
+        text.endLine();
+    }
+    return text.text();
+}
+
+void ViewerActions::copy() {
+    const QString text = copyText();
+    if (text.isEmpty()) return;
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ViewerActions::exportCsv() {
+    const QString proposed = QDir(exportFolder()).filePath(QStringLiteral("Registro.csv"));
+    const QString chosen = chooser() ? chooser()(&viewer_, proposed) : askWithDialog(&viewer_, proposed);
+    if (chosen.isEmpty()) return;
+    if (isLogInUse(chosen)) {
+        tell(QStringLiteral(
+            "Il file scelto è il registro in uso e non può essere sostituito. Scegliere un altro file."));
+        return;
+    }
+
+    // Written whole or not at all: QSaveFile writes beside the target and
+    // puts the file in its place only when every byte was written.
+    QSaveFile file(chosen);
+    const auto failed = [&chosen](const QString& systemText) {
+        tell(QStringLiteral("Impossibile esportare in %1: %2. Il file non è stato scritto.")
+                 .arg(QDir::toNativeSeparators(chosen), whyNotWritten(chosen, systemText)));
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed(file.errorString());
+        return;
+    }
+    const report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat());
+    const bool written = report::writeTableCsv(tabella, numrighe, options, [&file](std::string_view bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    });
+    if (!written) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        failed(why);
+        return;
+    }
+    if (!file.commit()) {
+        failed(file.errorString());
+        return;
+    }
+    userSettings()->setValue(folderKey, QFileInfo(chosen).absolutePath());
+}
+
+void ViewerActions::reload() {
+    const std::optional<std::int16_t> count = readEntryCount(logPath());
+    if (!count) {
+        // The log cannot be opened: the loader says so with its own message
+        // and leaves the rows shown as they are; the program goes on. The
+        // totals, which could only add their own messages, are not taken.
+        leggicollegamenti(tipofiltro);
+        return;
+    }
+    numcollegamenti = std::max<std::int16_t>(*count, 0);
+    viewer_.loadSelectedPeriod();
+}
+
+bool ViewerActions::eventFilter(QObject* watched, QEvent* event) {
+    // A context menu asked for on the window or on any of its controls that
+    // has none of its own (the grid, the option buttons).
+    if (watched != &viewer_ || event->type() != QEvent::ContextMenu || viewer_.isClosed())
+        return QObject::eventFilter(watched, event);
+    const auto* asked = static_cast<QContextMenuEvent*>(event);
+    QPoint at = asked->globalPos();
+    // From the keyboard on the grid: at its current cell, where it can be seen.
+    const QTableView& grid = view();
+    if (asked->reason() == QContextMenuEvent::Keyboard && grid.hasFocus() && grid.currentIndex().isValid()) {
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        if (grid.viewport()->rect().intersects(cell)) at = grid.viewport()->mapToGlobal(cell.center());
+    }
+    menu_->popup(at);
+    event->accept();
+    return true;
+}
+
+}  // namespace callog::ui

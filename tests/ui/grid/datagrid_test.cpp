@@ -1,0 +1,595 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+
+#include "state/shared.h"
+#include "support/doubles.h"
+#include "support/fixture_log.h"
+#include "ui/grid/columnwidths.h"
+#include "ui/grid/datagrid.h"
+#include "ui/grid/rowprovider.h"
+
+namespace callog::ui {
+namespace {
+
+using fixture::oleDate;
+
+// One read event as the grid raised it.
+struct Request {
+    std::optional<std::u16string> start;
+    bool prior;
+    int wanted;
+};
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSharedState();
+        previousLocale_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    }
+    void TearDown() override {
+        QLocale::setDefault(previousLocale_);
+        resetSharedState();
+    }
+
+    // The provider, with every request recorded.
+    void connectProvider(DataGrid& grid) {
+        grid.setUnboundReadData([this](RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
+            requests.push_back({start, prior, buffer.RowCount()});
+            dbtab_UnboundReadData(buffer, start, prior);
+        });
+    }
+
+    // What the loader does to the columns.
+    static void rebuildColumns(DataGrid& grid) {
+        for (int c = grid.Columns().Count() - 1; c >= 0; --c) ASSERT_TRUE(grid.Columns().Remove(c));
+        for (const char16_t* caption : {u"Utente", u"Costo", u"Durata", u"Ora", u"Data"}) {
+            ASSERT_TRUE(grid.Columns().Add(0));
+            ASSERT_TRUE(grid.Columns().setCaption(0, caption));
+        }
+        for (int c = 0; c < 5; ++c) ASSERT_TRUE(grid.Columns().setVisible(c, true));
+    }
+
+    // A table of `count` entries whose column 1 holds the row index.
+    static void loadTable(int count) {
+        tabella.allocate(count + 1);
+        for (int r = 0; r < count; ++r) {
+            tabella.store(0, r, Date{oleDate(2000, 3, 15, 10, 0, 0) + r});
+            tabella.store(1, r, static_cast<std::int32_t>(r));
+            tabella.store(2, r, 60.0 + r);
+            tabella.store(3, r, std::u16string(50, u' '));
+            tabella.store(4, r, std::u16string(u"utente"));
+        }
+        numrighe = count;
+    }
+
+    static QString text(const DataGrid& grid, int row, int column) {
+        return grid.model()->index(row, column).data().toString();
+    }
+
+    std::vector<Request> requests;
+
+private:
+    QLocale previousLocale_;
+};
+
+TEST_F(Grid, StartsWithTwoEmptyColumnsUnderItsCaptionBar) {
+    DataGrid grid;
+    EXPECT_EQ(grid.Columns().Count(), 2);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(grid.Columns().Caption(c), std::u16string());
+        EXPECT_EQ(grid.Columns().Visible(c), true);
+    }
+    EXPECT_EQ(grid.captionBar()->text(), QStringLiteral("Report dei vari collegamenti"));
+    EXPECT_EQ(grid.captionBar()->textFormat(), Qt::PlainText);
+    // Row heights are never measured, whatever the number of rows.
+    EXPECT_EQ(grid.view()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(grid.view()->font().families().value(0), QStringLiteral("MS Sans Serif"));
+}
+
+// The headers keep their one line and their record-selector width through a
+// rebuild of the columns, and the cells start right after them.
+TEST_F(Grid, HeadersKeepTheirSizeThroughARebuildOfTheColumns) {
+    loadTable(5);
+    QWidget window;
+    window.resize(600, 300);
+    auto* grid = new DataGrid(&window);
+    grid->setHeight(4000);
+    connectProvider(*grid);
+    window.show();
+    for (int load = 0; load < 2; ++load) {
+        rebuildColumns(*grid);
+        grid->Refresh();
+        QHeaderView* captions = grid->view()->horizontalHeader();
+        QHeaderView* selectors = grid->view()->verticalHeader();
+        const int lineHeight = QFontMetrics(grid->view()->font()).height();
+        EXPECT_EQ(captions->height(), lineHeight + 6);
+        EXPECT_EQ(selectors->width(), lineHeight + 4);
+        EXPECT_EQ(grid->view()->viewport()->geometry().top(), captions->geometry().bottom() + 1);
+        EXPECT_EQ(grid->view()->viewport()->geometry().left(), selectors->geometry().right() + 1);
+    }
+}
+
+TEST_F(Grid, ShowsTheProvidedRowsInTheLocaleWithTheLoadersCaptions) {
+    tabella.allocate(3);
+    tabella.store(0, 0, Date{oleDate(2000, 3, 15, 14, 30, 5)});
+    tabella.store(1, 0, Date{0.5});
+    tabella.store(2, 0, 75.5);
+    const std::u16string costo = u"1,25" + std::u16string(46, u' ');
+    tabella.store(3, 0, costo);
+    tabella.store(4, 0, u"<b>mario</b>" + std::u16string(244, u' '));
+    numrighe = 1;
+
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    ASSERT_EQ(grid.model()->columnCount(), 5);  // the sixth value is dropped
+    const char* captions[] = {"Data", "Ora", "Durata", "Costo", "Utente"};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(grid.model()->headerData(c, Qt::Horizontal).toString().toStdString(), captions[c]);
+        EXPECT_FALSE(grid.view()->isColumnHidden(c));
+    }
+    EXPECT_EQ(text(grid, 0, 0), QStringLiteral("15/03/2000 14:30:05"));
+    EXPECT_EQ(text(grid, 0, 1), QStringLiteral("12:00:00"));
+    EXPECT_EQ(text(grid, 0, 2), QStringLiteral("75,5"));
+    EXPECT_EQ(text(grid, 0, 3), QString::fromStdU16String(costo));
+    EXPECT_EQ(text(grid, 0, 3).size(), 50);
+    EXPECT_EQ(text(grid, 0, 4).size(), 256);
+    EXPECT_TRUE(text(grid, 0, 4).startsWith(QStringLiteral("<b>mario</b>")));
+    EXPECT_FALSE(grid.model()->index(0, 5).isValid());
+}
+
+TEST_F(Grid, ColumnsCollectionRefusesIndicesOutOfRange) {
+    DataGrid grid;
+    GridColumns& columns = grid.Columns();
+    EXPECT_FALSE(columns.Add(-1));
+    EXPECT_FALSE(columns.Add(3));
+    EXPECT_FALSE(columns.Remove(-1));
+    EXPECT_FALSE(columns.Remove(2));
+    EXPECT_FALSE(columns.setCaption(2, u"x"));
+    EXPECT_FALSE(columns.setCaption(-1, u"x"));
+    EXPECT_FALSE(columns.setVisible(2, true));
+    EXPECT_FALSE(columns.setVisible(-1, false));
+    EXPECT_EQ(columns.Caption(2), std::nullopt);
+    EXPECT_EQ(columns.Visible(-1), std::nullopt);
+    EXPECT_EQ(columns.Count(), 2);
+
+    // Add inserts an empty, hidden column at the index, up to the end.
+    ASSERT_TRUE(columns.setCaption(0, u"A"));
+    ASSERT_TRUE(columns.setCaption(1, u"B"));
+    ASSERT_TRUE(columns.Add(1));
+    ASSERT_TRUE(columns.Add(3));
+    EXPECT_EQ(columns.Count(), 4);
+    EXPECT_EQ(columns.Caption(0), u"A");
+    EXPECT_EQ(columns.Caption(1), u"");
+    EXPECT_EQ(columns.Caption(2), u"B");
+    EXPECT_EQ(columns.Caption(3), u"");
+    EXPECT_EQ(columns.Visible(1), false);
+    EXPECT_EQ(columns.Visible(2), true);
+    ASSERT_TRUE(columns.setVisible(1, true));
+    EXPECT_EQ(columns.Visible(1), true);
+    ASSERT_TRUE(columns.setVisible(2, false));
+    EXPECT_TRUE(grid.view()->isColumnHidden(2));
+
+    ASSERT_TRUE(columns.Remove(0));
+    EXPECT_EQ(columns.Caption(1), u"B");
+    EXPECT_EQ(columns.Visible(1), false);  // the hidden column moved with its caption
+    for (int c = columns.Count() - 1; c >= 0; --c) ASSERT_TRUE(columns.Remove(c));
+    EXPECT_EQ(columns.Count(), 0);
+    EXPECT_FALSE(columns.Remove(0));
+    EXPECT_TRUE(columns.Add(0));
+}
+
+TEST_F(Grid, ColumnChangesKeepTheHeldRowsInTheirColumns) {
+    loadTable(2);
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+    ASSERT_EQ(text(grid, 1, 1), QStringLiteral("1"));
+
+    ASSERT_TRUE(grid.Columns().Add(0));
+    EXPECT_EQ(text(grid, 1, 0), QString());
+    EXPECT_EQ(text(grid, 1, 2), QStringLiteral("1"));
+    ASSERT_TRUE(grid.Columns().Remove(0));
+    ASSERT_TRUE(grid.Columns().Remove(0));
+    EXPECT_EQ(text(grid, 1, 0), QStringLiteral("1"));
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+}
+
+TEST_F(Grid, RefreshDropsTheRowsAndReadsAgainFromTheStart) {
+    loadTable(3);
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].start, std::nullopt);
+    EXPECT_FALSE(requests[0].prior);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    // Fewer rows than wanted: the end of the data, nothing more to ask.
+    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+    grid.model()->fetchMore(QModelIndex());
+    EXPECT_EQ(requests.size(), 1u);
+
+    resetSharedState();
+    loadTable(1);
+    tabella.store(1, 0, std::int32_t{77});
+    grid.Refresh();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].start, std::nullopt);
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(text(grid, 0, 1), QStringLiteral("77"));
+
+    numrighe = 0;
+    grid.Refresh();
+    EXPECT_EQ(requests.size(), 3u);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+}
+
+TEST_F(Grid, WithoutAProviderItShowsNoRowsUntilOneIsConnected) {
+    loadTable(3);
+    DataGrid grid;
+    grid.Refresh();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+
+    connectProvider(grid);
+    ASSERT_TRUE(grid.model()->canFetchMore(QModelIndex()));
+    grid.model()->fetchMore(QModelIndex());
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+// Bookmarks are the provider's business: the grid hands back exactly the last
+// one it holds, and asks for growing pages.
+TEST_F(Grid, NextPageStartsAfterTheLastBookmarkHeld) {
+    DataGrid grid;
+    const int total = 120;
+    int served = 0;
+    grid.setUnboundReadData([&](RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
+        requests.push_back({start, prior, buffer.RowCount()});
+        const int wanted = buffer.RowCount();
+        int i = 0;
+        for (; i < wanted && served < total; ++i, ++served) {
+            buffer.setValue(i, 0, static_cast<std::int32_t>(served));
+            buffer.setValue(i, 7, std::u16string(u"no such column"));
+            const std::string n = std::to_string(served);
+            buffer.setBookmark(i, u"bm-" + std::u16string(n.begin(), n.end()));
+        }
+        buffer.setRowCount(i);
+    });
+    grid.Refresh();
+    ASSERT_EQ(grid.model()->rowCount(), GridModel::firstPage);
+    ASSERT_TRUE(grid.model()->canFetchMore(QModelIndex()));
+    grid.model()->fetchMore(QModelIndex());
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].start, std::nullopt);
+    EXPECT_EQ(requests[1].start, u"bm-49");
+    EXPECT_FALSE(requests[1].prior);
+    EXPECT_GT(requests[1].wanted, requests[0].wanted);
+    EXPECT_EQ(grid.model()->rowCount(), total);
+    EXPECT_EQ(text(grid, 119, 0), QStringLiteral("119"));
+    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+}
+
+struct CountCase {
+    const char* what;
+    int delivered;  // what the provider sets RowCount to
+    int kept;
+};
+
+class GridRowCount : public Grid, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(GridRowCount, KeepsOnlyRowsItAskedFor) {
+    const auto& c = GetParam();
+    DataGrid grid;
+    grid.setUnboundReadData([&](RowBuffer& buffer, const std::optional<std::u16string>&, bool) {
+        for (int i = 0; i < 2 * buffer.RowCount(); ++i) buffer.setValue(i, 0, std::int16_t{1});
+        buffer.setRowCount(c.delivered);
+    });
+    grid.Refresh();
+    EXPECT_EQ(grid.model()->rowCount(), c.kept) << c.what;
+    EXPECT_EQ(grid.model()->canFetchMore(QModelIndex()), c.kept == GridModel::firstPage) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridRowCount,
+                         ::testing::Values(CountCase{"more than wanted", 1000, GridModel::firstPage},
+                                           CountCase{"negative", -3, 0},
+                                           CountCase{"as wanted", GridModel::firstPage, GridModel::firstPage},
+                                           CountCase{"fewer", 7, 7}));
+
+TEST_F(Grid, ScrollingToTheEndOfTheLargestTableTakesFewRequests) {
+    const int count = 32766;
+    loadTable(count);
+    QWidget window;
+    window.resize(522, 232);
+    DataGrid grid(&window);
+    connectProvider(grid);
+    ASSERT_TRUE(grid.setHeight(2385));
+    rebuildColumns(grid);
+    window.show();
+    grid.Refresh();
+
+    for (int guard = 0; guard < 200 && grid.model()->canFetchMore(QModelIndex()); ++guard) {
+        grid.view()->scrollToBottom();
+        QApplication::processEvents();
+    }
+    grid.view()->scrollToBottom();
+    QApplication::processEvents();
+
+    ASSERT_EQ(grid.model()->rowCount(), count);
+    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+    EXPECT_LT(requests.size(), 100u);
+    for (const Request& r : requests) {
+        EXPECT_LT(r.wanted, count);
+        EXPECT_FALSE(r.prior);
+    }
+    EXPECT_EQ(text(grid, count - 1, 1), QStringLiteral("32765"));
+    const QWidget* viewport = grid.view()->viewport();
+    EXPECT_EQ(grid.view()->rowAt(viewport->height() - 2), count - 1);
+}
+
+TEST_F(Grid, CellsCannotBeEdited) {
+    loadTable(2);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    connectProvider(*grid);
+    rebuildColumns(*grid);
+    grid->Refresh();
+    window.show();
+    QAbstractItemModel* model = grid->model();
+    for (int c = 0; c < 5; ++c) EXPECT_FALSE(model->flags(model->index(0, c)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("9")));
+    EXPECT_FALSE(model->insertRows(0, 1));
+    EXPECT_FALSE(model->removeRows(0, 1));
+
+    grid->view()->setCurrentIndex(model->index(0, 1));
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    QTest::keyClicks(grid->view(), QStringLiteral("9"));
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {},
+                       grid->view()->visualRect(model->index(0, 1)).center());
+    EXPECT_EQ(grid->view()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(text(*grid, 0, 1), QStringLiteral("0"));
+}
+
+TEST_F(Grid, TabLeavesTheGrid) {
+    loadTable(3);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 200);
+    connectProvider(*grid);
+    rebuildColumns(*grid);
+    grid->Refresh();
+    window.show();
+    grid->view()->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setFocus();
+    ASSERT_EQ(window.focusWidget(), grid->view());
+
+    QTest::keyClick(grid->view(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), next);
+    EXPECT_EQ(grid->view()->currentIndex(), grid->model()->index(0, 0));
+}
+
+struct MoveCase {
+    const char* what;
+    int row, column;
+    Qt::Key key;
+    int toRow, toColumn;
+    int hidden;  // a hidden column, or -1
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.what; }
+
+class GridCursor : public Grid, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(GridCursor, ArrowsMoveTheCurrentCellAndWrapAtRowEnds) {
+    const auto& c = GetParam();
+    loadTable(3);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    connectProvider(*grid);
+    rebuildColumns(*grid);
+    if (c.hidden >= 0) {
+        ASSERT_TRUE(grid->Columns().setVisible(c.hidden, false));
+    }
+    grid->Refresh();
+    window.show();
+    grid->view()->setCurrentIndex(grid->model()->index(c.row, c.column));
+
+    QTest::keyClick(grid->view(), c.key);
+    const QModelIndex now = grid->view()->currentIndex();
+    EXPECT_EQ(now.row(), c.toRow);
+    EXPECT_EQ(now.column(), c.toColumn);
+    // The record selector marks the current row only.
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(grid->model()->headerData(r, Qt::Vertical).toString().isEmpty(), r != c.toRow) << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridCursor,
+                         ::testing::Values(MoveCase{"right", 0, 0, Qt::Key_Right, 0, 1, -1},
+                                           MoveCase{"down", 0, 2, Qt::Key_Down, 1, 2, -1},
+                                           MoveCase{"up", 2, 2, Qt::Key_Up, 1, 2, -1},
+                                           MoveCase{"right wraps", 0, 4, Qt::Key_Right, 1, 0, -1},
+                                           MoveCase{"left wraps back", 1, 0, Qt::Key_Left, 0, 4, -1},
+                                           MoveCase{"left at the start", 0, 0, Qt::Key_Left, 0, 0, -1},
+                                           MoveCase{"right at the end", 2, 4, Qt::Key_Right, 2, 4, -1},
+                                           MoveCase{"wrap skips a hidden column", 0, 3, Qt::Key_Right, 1, 0, 4},
+                                           MoveCase{"wrap back skips a hidden column", 1, 1, Qt::Key_Left, 0, 4, 0}));
+
+TEST_F(Grid, MovingPastTheRowsHeldReadsTheNextPage) {
+    const int last = GridModel::firstPage - 1;
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+        resetSharedState();
+        requests.clear();
+        loadTable(GridModel::firstPage + 10);
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        connectProvider(*grid);
+        rebuildColumns(*grid);
+        grid->Refresh();
+        window.show();
+        ASSERT_EQ(grid->model()->rowCount(), GridModel::firstPage);
+        grid->view()->setCurrentIndex(grid->model()->index(last, 4));
+
+        QTest::keyClick(grid->view(), key);
+        EXPECT_EQ(requests.size(), 2u);
+        EXPECT_EQ(grid->model()->rowCount(), GridModel::firstPage + 10);
+        EXPECT_EQ(grid->view()->currentIndex().row(), last + 1);
+    }
+}
+
+// Widths fit the widest text of the first page (a longer text further down
+// does not count), stay as they were for the same page after the columns are
+// rebuilt, and follow a change of the cells' font or of the page.
+TEST_F(Grid, ColumnWidthsFollowTheFirstPageOnly) {
+    loadTable(GridModel::firstPage + 10);
+    tabella.store(4, 3, std::u16string(u"a rather long user name"));
+    tabella.store(4, GridModel::firstPage + 5, std::u16string(200, u'W'));
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const int utente = header->sectionSize(4);
+    const QFont font = grid.view()->font();
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(utente, metrics.horizontalAdvance(QStringLiteral("a rather long user name")) + 10);
+
+    header->resizeSection(4, 33);  // the user drags the divider
+    rebuildColumns(grid);
+    grid.Refresh();
+    EXPECT_EQ(header->sectionSize(4), utente);
+
+    QFont larger = font;
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    grid.view()->setFont(larger);
+    grid.Refresh();
+    EXPECT_GT(header->sectionSize(4), utente);
+
+    grid.view()->setFont(font);
+    tabella.store(4, 3, std::u16string(u"short"));
+    grid.Refresh();
+    EXPECT_LT(header->sectionSize(4), utente);
+}
+
+// The widths are worked out once for every grid of the program: a grid made
+// after another one, for the same page, gets the same widths, and in a font
+// of its own it is measured in that font.
+TEST_F(Grid, AGridMadeLaterSizesTheSamePageAlikeAndMeasuresItsOwnFont) {
+    loadTable(GridModel::firstPage);
+    tabella.store(4, 3, std::u16string(u"a rather long user name"));
+    std::vector<int> first;
+    {
+        DataGrid grid;
+        connectProvider(grid);
+        rebuildColumns(grid);
+        grid.Refresh();
+        for (int c = 0; c < 5; ++c) first.push_back(grid.view()->horizontalHeader()->sectionSize(c));
+    }
+    DataGrid again;
+    connectProvider(again);
+    rebuildColumns(again);
+    again.Refresh();
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(again.view()->horizontalHeader()->sectionSize(c), first[c]) << c;
+
+    DataGrid larger;
+    QFont font = larger.view()->font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    larger.view()->setFont(font);
+    connectProvider(larger);
+    rebuildColumns(larger);
+    larger.Refresh();
+    EXPECT_EQ(larger.view()->horizontalHeader()->sectionSize(4),
+              std::min(QFontMetrics(font).horizontalAdvance(QStringLiteral("a rather long user name")) + 10,
+                       ColumnWidths::widest));
+}
+
+// The grid's lines are light grey; the view draws everything else in the
+// application's style.
+TEST_F(Grid, DrawsLightGreyGridLinesInTheApplicationsStyle) {
+    DataGrid grid;
+    QStyleOptionViewItem option;
+    option.initFrom(grid.view());
+    EXPECT_EQ(static_cast<QRgb>(grid.view()->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid.view())),
+              qRgb(0xd3, 0xd3, 0xd3));
+    const auto* proxy = qobject_cast<const QProxyStyle*>(grid.view()->style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name(), QApplication::style()->name());
+    EXPECT_EQ(grid.view()->horizontalHeader()->style(), QApplication::style());
+    EXPECT_TRUE(grid.view()->showGrid());
+}
+
+TEST_F(Grid, ClearSelectionClearsAndReturns) {
+    loadTable(3);
+    DataGrid grid;
+    connectProvider(grid);
+    rebuildColumns(grid);
+    grid.Refresh();
+    grid.view()->selectionModel()->select(grid.model()->index(1, 1), QItemSelectionModel::Select);
+    ASSERT_FALSE(grid.view()->selectionModel()->selectedIndexes().isEmpty());
+    grid.clearSelection();
+    EXPECT_TRUE(grid.view()->selectionModel()->selectedIndexes().isEmpty());
+    grid.clearSelection();  // with nothing selected
+}
+
+TEST_F(Grid, DocksToTheTopAndTakesHeightsInTwips) {
+    QWidget window;
+    window.resize(522, 232);
+    DataGrid grid(&window);
+    window.show();
+    EXPECT_EQ(grid.Top(), 0.0f);
+    EXPECT_EQ(grid.width(), 522);
+
+    struct HeightCase {
+        float twips;
+        bool ok;
+        int pixels;
+    };
+    const HeightCase cases[] = {{2385.0f, true, 159},
+                                {0.0f, true, 0},
+                                {1500.0f, true, 100},
+                                {-15.0f, false, 100},
+                                {-1.0f, false, 100},
+                                {std::nanf(""), false, 100},
+                                {std::numeric_limits<float>::infinity(), false, 100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(grid.setHeight(c.twips), c.ok) << c.twips;
+        EXPECT_EQ(grid.height(), c.pixels) << c.twips;
+        EXPECT_EQ(grid.Height(), static_cast<float>(c.pixels * 15)) << c.twips;
+    }
+
+    window.resize(700, 300);
+    EXPECT_EQ(grid.width(), 700);
+    EXPECT_EQ(grid.height(), 100);
+    EXPECT_EQ(grid.Top(), 0.0f);
+}
+
+}  // namespace
+}  // namespace callog::ui

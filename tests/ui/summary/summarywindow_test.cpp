@@ -1,0 +1,465 @@
+#include "ui/summary/summarywindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "report/summaryreport.h"
+#include "ui/summary/barchart.h"
+#include "ui/viewer/usersettings.h"
+#include "ui/viewer/vieweractions.h"
+#include "ui/viewer/windows_fixture.h"
+
+namespace callog::ui::testing {
+namespace {
+
+class SummaryWindowTest : public WindowsTest {
+protected:
+    // The settings live in the test's own folder: tests run side by side.
+    SummaryWindowTest() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+        userSettings()->clear();
+    }
+    ~SummaryWindowTest() override {
+        if (SummaryWindow* s = SummaryWindow::current()) s->close();
+        settle();
+    }
+
+    SummaryWindow* openSummary(const fixture::LogBuilder& log) {
+        start(log);
+        clickMostra();
+        return SummaryWindow::showFor(viewer());
+    }
+
+    static QStringList column(QTableView* table, int c) {
+        QStringList texts;
+        for (int r = 0; r < table->model()->rowCount(); ++r) texts << table->model()->index(r, c).data().toString();
+        return texts;
+    }
+    static QStringList row(QTableView* table, int r) {
+        QStringList texts;
+        for (int c = 0; c < table->model()->columnCount(); ++c) texts << table->model()->index(r, c).data().toString();
+        return texts;
+    }
+    QString path(const QString& name) const { return QDir(QString::fromStdString(dir.path().string())).filePath(name); }
+    static QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SummaryWindowTest, ShowsTheViewersPeriodWithATotalLikeTheStatusLine) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Riepilogo – Tutti"));
+    EXPECT_EQ(s->windowType(), Qt::Window);  // a normal window, not a tool window
+    EXPECT_EQ(s->tabs->tabText(0), QStringLiteral("Per mese"));
+    EXPECT_EQ(s->tabs->tabText(1), QStringLiteral("Per utente"));
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("marzo 2000"), QStringLiteral("Totale")}));
+    EXPECT_EQ(column(s->userTable, 0), (QStringList{QStringLiteral("Giulia"), QStringLiteral("Luca"),
+                                                    QStringLiteral("Mario"), QStringLiteral("Totale")}));
+    for (QTableView* table : {s->monthTable, s->userTable}) {
+        const QStringList total = row(table, 3);
+        EXPECT_EQ(
+            status(),
+            QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3").arg(total[1], total[2], total[3]));
+        EXPECT_EQ(total, (QStringList{QStringLiteral("Totale"), QStringLiteral("3"), QStringLiteral("0:1:40"),
+                                      QStringLiteral("6,75"), QStringLiteral("2,25"), QStringLiteral("0")}));
+    }
+    EXPECT_EQ(row(s->monthTable, 1),
+              (QStringList{QStringLiteral("febbraio 2000"), QStringLiteral("1"), QStringLiteral("0:0:30"),
+                           QStringLiteral("2,25"), QStringLiteral("2,25"), QStringLiteral("0")}));
+    EXPECT_EQ(s->monthChart->bars().size(), 3);
+    EXPECT_EQ(s->userChart->bars().size(), 3);
+    EXPECT_TRUE(services.messages.empty());
+    // One window at a time.
+    EXPECT_EQ(SummaryWindow::showFor(viewer()), s);
+}
+
+// "Riepilogo…" (Ctrl+R) in the viewer's menu, among the reports, opens the
+// summary; Ricarica updates it with the entries added to the log since.
+TEST_F(SummaryWindowTest, OpenedFromTheViewersMenuAndUpdatedByRicarica) {
+    start(threeEntries());
+    clickMostra();
+    ViewerActions* actions = program->viewer().actions();
+    ASSERT_NE(actions, nullptr);
+    QAction* summary = nullptr;
+    for (QAction* a : actions->menu()->actions())
+        if (a->text() == QStringLiteral("Riepilogo\u2026")) summary = a;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    const QList<QAction*> items = actions->menu()->actions();
+    EXPECT_EQ(items.indexOf(summary), items.indexOf(actions->exportAction()) + 1);
+    EXPECT_TRUE(viewer()->actions().contains(summary));  // the shortcut works on the viewer
+
+    summary->trigger();
+    SummaryWindow* s = SummaryWindow::current();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(row(s->monthTable, 3)[1], QStringLiteral("3"));
+    summary->trigger();
+    EXPECT_EQ(SummaryWindow::current(), s);
+
+    fixture::LogBuilder more = threeEntries();
+    more.add(fixture::entry(fixture::oleDate(2000, 3, 12), 20, u"0,5", u"Anna"));
+    more.write(dir.log());
+    actions->reloadAction()->trigger();
+    EXPECT_EQ(column(s->userTable, 0).front(), QStringLiteral("Anna"));
+    EXPECT_EQ(row(s->monthTable, 2),
+              (QStringList{QStringLiteral("marzo 2000"), QStringLiteral("2"), QStringLiteral("0:1:20"),
+                           QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(status(), QStringLiteral("collegamenti: 4. Durata totale: 0:2:0. Costo totale: 7,25"));
+}
+
+TEST_F(SummaryWindowTest, FollowsTheViewersPeriodChanges) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    struct Step {
+        std::function<void()> act;
+        QString title;
+        QStringList months;
+    };
+    const Step steps[] = {
+        {[this] { click(viewer()->Option2); },
+         QStringLiteral("Riepilogo – Ultimo mese"),
+         {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { typeMonths(QStringLiteral("2")); },
+         QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+         {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { typeMonths(QStringLiteral("1")); },
+         QStringLiteral("Riepilogo – Ultimo mese"),
+         {QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+        {[this] { click(viewer()->Option1); },
+         QStringLiteral("Riepilogo – Tutti"),
+         {QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"),
+          QStringLiteral("Totale")}},
+        // A wrong entry: the fall-back ends on the last two months.
+        {[this] { typeMonths(QStringLiteral("x")); },
+         QStringLiteral("Riepilogo – Ultimi 2 mesi"),
+         {QStringLiteral("febbraio 2000"), QStringLiteral("marzo 2000"), QStringLiteral("Totale")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title.toStdString());
+        step.act();
+        EXPECT_EQ(s->windowTitle(), step.title);
+        EXPECT_EQ(column(s->monthTable, 0), step.months);
+        EXPECT_EQ(row(s->monthTable, static_cast<int>(step.months.size()) - 1)[1],
+                  status().section(QLatin1Char('.'), 0, 0).section(QLatin1Char(' '), 1));
+    }
+}
+
+// An entry whose date has no calendar date is summarised in a row "senza data"
+// after the months, with a bar of its own; the total still counts it as the
+// status line does.
+TEST_F(SummaryWindowTest, EntriesWithoutACalendarDateHaveTheirRow) {
+    fixture::LogBuilder log = threeEntries();
+    log.add(fixture::entry(1.0e9, 20, u"0,5", u"Mario"));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(column(s->monthTable, 0),
+              (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                           QStringLiteral("marzo 2000"), QStringLiteral("senza data"), QStringLiteral("Totale")}));
+    EXPECT_EQ(row(s->monthTable, 3),
+              (QStringList{QStringLiteral("senza data"), QStringLiteral("1"), QStringLiteral("0:0:20"),
+                           QStringLiteral("0,5"), QStringLiteral("0,5"), QStringLiteral("0")}));
+    ASSERT_EQ(s->monthChart->bars().size(), 4);
+    EXPECT_EQ(s->monthChart->bars().last().label, QStringLiteral("senza data"));
+    const QStringList total = row(s->monthTable, 4);
+    EXPECT_EQ(
+        status(),
+        QStringLiteral("collegamenti: %1. Durata totale: %2. Costo totale: %3").arg(total[1], total[2], total[3]));
+    EXPECT_EQ(row(s->userTable, 2)[1], QStringLiteral("2"));  // Mario
+}
+
+TEST_F(SummaryWindowTest, ClosesWithTheViewer) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    viewer()->close();
+    settle();
+    EXPECT_EQ(SummaryWindow::current(), nullptr);
+}
+
+TEST_F(SummaryWindowTest, ClosesWhenTheRecoveryClosesTheViewer) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    // The logger damaged the cost of this month's entry meanwhile.
+    fixture::LogBuilder damaged;
+    damaged.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 60, u"abc", u"Mario"))
+        .add(fixture::entry(fixture::oleDate(2000, 2, 20), 30, u"2,25", u"Giulia"))
+        .add(fixture::entry(fixture::oleDate(1999, 11, 5), 10, u"3", u"Luca"));
+    damaged.write(dir.log());
+    click(viewer()->Option2);
+    ASSERT_EQ(viewer(), nullptr);
+    settle();
+    EXPECT_EQ(SummaryWindow::current(), nullptr);
+}
+
+TEST_F(SummaryWindowTest, SortingKeepsTheTotalLastAndMonthsStartInTimeOrder) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    for (QTableView* table : {s->monthTable, s->userTable}) {
+        for (int c = 0; c < 6; ++c) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(::testing::Message() << "column " << c << " order " << order);
+                table->sortByColumn(c, order);
+                EXPECT_EQ(table->model()->index(3, 0).data().toString(), QStringLiteral("Totale"));
+            }
+        }
+    }
+    // By cost, not by the text of the cost: 3 > 2,25 > 1,5.
+    s->monthTable->sortByColumn(3, Qt::DescendingOrder);
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("novembre 1999"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("marzo 2000"), QStringLiteral("Totale")}));
+    s->monthTable->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(column(s->monthTable, 0), (QStringList{QStringLiteral("marzo 2000"), QStringLiteral("febbraio 2000"),
+                                                     QStringLiteral("novembre 1999"), QStringLiteral("Totale")}));
+}
+
+// Each table's columns fit their texts once its tab is shown, also after an
+// update that came while the tab was hidden.
+TEST_F(SummaryWindowTest, ColumnsFitTheirTextsInTheTabShown) {
+    fixture::LogBuilder log = threeEntries();
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    auto fitted = [](QTableView* table) {
+        const QHeaderView* header = table->horizontalHeader();
+        auto fit = [&](int c) {
+            return std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
+                            header->sectionSizeHint(c));
+        };
+        const int last = table->model()->columnCount() - 1;
+        for (int c = 0; c < last; ++c)
+            if (table->columnWidth(c) != fit(c)) return false;
+        // The last column stretches to the table's edge.
+        return header->sectionViewportPosition(last) + header->sectionSize(last) >= header->viewport()->width();
+    };
+    EXPECT_TRUE(fitted(s->monthTable));
+    s->tabs->setCurrentIndex(1);
+    EXPECT_TRUE(fitted(s->userTable));
+
+    s->tabs->setCurrentIndex(0);
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 12), 20, u"0,5", u"Bartolomeo Massimiliano Ferri"));
+    log.write(dir.log());
+    program->viewer().actions()->reloadAction()->trigger();
+    EXPECT_TRUE(fitted(s->monthTable));
+    s->tabs->setCurrentIndex(1);
+    EXPECT_EQ(column(s->userTable, 0).front(), QStringLiteral("Bartolomeo Massimiliano Ferri"));
+    EXPECT_TRUE(fitted(s->userTable));
+}
+
+TEST_F(SummaryWindowTest, TheBillingDayNamesMonthsByTheirFirstDayAndIsRemembered) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    s->billingDayBox->setValue(15);
+    EXPECT_EQ(column(s->monthTable, 0),
+              (QStringList{QStringLiteral("15/10/1999 – 14/11/1999"), QStringLiteral("15/02/2000 – 14/03/2000"),
+                           QStringLiteral("Totale")}));
+    EXPECT_EQ(row(s->monthTable, 1)[1], QStringLiteral("2"));
+    EXPECT_EQ(s->billingDayBox->minimum(), 1);
+    EXPECT_EQ(s->billingDayBox->maximum(), 28);
+    s->close();
+    settle();
+
+    SummaryWindow* again = SummaryWindow::showFor(viewer());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->billingDayBox->value(), 15);
+    EXPECT_EQ(row(again->monthTable, 0)[0], QStringLiteral("15/10/1999 – 14/11/1999"));
+    // The viewer's periods do not change with it.
+    EXPECT_EQ(status(), allThree);
+}
+
+TEST_F(SummaryWindowTest, ExportsTheShownTableAsCsvInItsOrder) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    const QString file = path(QStringLiteral("mesi.csv"));
+    ASSERT_FALSE(s->exportCsv(file));
+    EXPECT_EQ(read(file), QByteArray("\xEF\xBB\xBF"
+                                     "Mese;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+                                     "1999-11;1;0:0:10;3;3;0\r\n"
+                                     "2000-02;1;0:0:30;2,25;2,25;0\r\n"
+                                     "2000-03;1;0:1:0;1,5;1,5;0\r\n"
+                                     "Totale;3;0:1:40;6,75;2,25;0\r\n"));
+
+    s->tabs->setCurrentIndex(1);
+    s->userTable->sortByColumn(2, Qt::DescendingOrder);  // the longest first
+    ASSERT_FALSE(s->exportCsv(file));
+    EXPECT_EQ(read(file), QByteArray("\xEF\xBB\xBF"
+                                     "Utente;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+                                     "Mario;1;0:1:0;1,5;1,5;0\r\n"
+                                     "Giulia;1;0:0:30;2,25;2,25;0\r\n"
+                                     "Luca;1;0:0:10;3;3;0\r\n"
+                                     "Totale;3;0:1:40;6,75;2,25;0\r\n"));
+}
+
+// The window's export and the command line's report give the same bytes for
+// the same period, table and billing day.
+TEST_F(SummaryWindowTest, ExportGivesTheCommandLinesBytes) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    typeMonths(QStringLiteral("3"));
+    s->billingDayBox->setValue(20);
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        s->tabs->setCurrentIndex(tab);
+        const QString file = path(QStringLiteral("t%1.csv").arg(tab));
+        ASSERT_FALSE(s->exportCsv(file));
+        const QByteArray window = read(file);
+        const report::SummaryReport cli = report::periodSummaryCsv(
+            {3, 2}, tab == 0 ? report::Grouping::month : report::Grouping::user, 20, platform::italianFormat, ';');
+        ASSERT_TRUE(cli.opened);
+        EXPECT_EQ(window.toStdString(), cli.csv);
+        EXPECT_GE(window.count("\r\n"), 3);
+    }
+}
+
+TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    const auto before = fixture::readBytes(dir.log());
+    const QString log = QString::fromStdString(dir.log().string());
+    for (const QString& target : {log, path(QStringLiteral("./Registro.dat"))}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(s->exportCsv(target));
+        EXPECT_TRUE(s->exportPdf(target));
+    }
+    EXPECT_EQ(fixture::readBytes(dir.log()), before);
+
+    const QString missing = path(QStringLiteral("no/such/folder/r.csv"));
+    const auto failed = s->exportCsv(missing);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->contains(missing)) << failed->toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_TRUE(s->exportPdf(path(QStringLiteral("no/such/folder/r.pdf"))));
+}
+
+// "Esporta…" as the user meets it: the file asked for in the last folder
+// used, the kind taken from the name or the filter, a failure told in a message.
+TEST_F(SummaryWindowTest, ExportAsksForTheFileInTheLastFolderAndSaysWhyItFailed) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    QDir(QString::fromStdString(dir.path().string())).mkdir(QStringLiteral("out"));
+    struct Case {
+        QString answer;  // what the user picks
+        QString filter;
+        QString written;  // the file written; empty: none
+    };
+    const QString csv = QStringLiteral("CSV (*.csv)"), pdf = QStringLiteral("PDF (*.pdf)");
+    const Case cases[] = {
+        {path(QStringLiteral("out/a.csv")), csv, path(QStringLiteral("out/a.csv"))},
+        {path(QStringLiteral("out/b")), pdf, path(QStringLiteral("out/b.pdf"))},
+        {path(QStringLiteral("out/c")), csv, path(QStringLiteral("out/c.csv"))},
+        {path(QStringLiteral("out/d.PDF")), csv, path(QStringLiteral("out/d.PDF"))},
+        {QString(), csv, QString()},  // cancelled
+    };
+    QStringList suggested;
+    for (const Case& c : cases) {
+        s->chooseFile = [&](const QString& proposed, const QString& filters, QString* chosen) {
+            suggested << proposed;
+            EXPECT_TRUE(filters.contains(csv) && filters.contains(pdf)) << filters.toStdString();
+            *chosen = c.filter;
+            return c.answer;
+        };
+        s->chooseAndExport();
+        if (c.written.isEmpty()) continue;
+        const QByteArray bytes = read(c.written);
+        EXPECT_TRUE(c.written.endsWith(QStringLiteral("csv")) ? bytes.startsWith("\xEF\xBB\xBFMese;")
+                                                              : bytes.startsWith("%PDF"))
+            << c.written.toStdString();
+    }
+    ASSERT_EQ(suggested.size(), 5);
+    EXPECT_EQ(QFileInfo(suggested[1]).absolutePath(), path(QStringLiteral("out")));
+    EXPECT_TRUE(services.messages.empty());
+
+    s->chooseFile = [&](const QString&, const QString&, QString*) {
+        return QString::fromStdString(dir.log().string());
+    };
+    s->chooseAndExport();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].title, u"Attenzione");
+    EXPECT_NE(services.messages[0].text.find(u"non può essere sovrascritto"), std::u16string::npos);
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    typeMonths(QStringLiteral("14"));
+    s->billingDayBox->setValue(28);
+    const QString file = path(QStringLiteral("riepilogo.pdf"));
+    ASSERT_FALSE(s->exportPdf(file));
+    EXPECT_TRUE(read(file).startsWith("%PDF"));
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext is a tool of the host, which a Windows program under Wine does not start; the Linux "
+                    "suite reads this PDF";
+#endif
+    const QString text = pdfText(file);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
+    for (const QString& expected :
+         {QStringLiteral("Riepilogo"), QStringLiteral("Registro: Registro.dat"),
+          QStringLiteral("Periodo: Ultimi 14 mesi"), QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"),
+          QStringLiteral("Per utente"), QStringLiteral("28/10/1999 – 27/11/1999"),
+          QStringLiteral("28/01/2000 – 27/02/2000"), QStringLiteral("28/02/2000 – 27/03/2000"),
+          QStringLiteral("Giulia"), QStringLiteral("Luca"), QStringLiteral("Mario"), QStringLiteral("6,75"),
+          QStringLiteral("0:1:40"), QStringLiteral("Costo"), QStringLiteral("Durata (ore)")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Totale")), 2);
+}
+
+TEST_F(SummaryWindowTest, ALongTableContinuesOnTheNextPageUnderItsHeaders) {
+    fixture::LogBuilder log;
+    for (int i = 0; i < 90; ++i) {
+        const std::string name = "Utente " + std::to_string(100 + i);
+        log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 60, u"1", std::u16string(name.begin(), name.end())));
+    }
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    const QString file = path(QStringLiteral("lungo.pdf"));
+    ASSERT_FALSE(s->exportPdf(file));
+    EXPECT_TRUE(read(file).startsWith("%PDF"));
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext is a tool of the host, which a Windows program under Wine does not start; the Linux "
+                    "suite reads this PDF";
+#endif
+    const QStringList pages = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    int pagesWithUsers = 0;
+    for (const QString& page : pages) {
+        if (!page.contains(QStringLiteral("Utente 1"))) continue;
+        ++pagesWithUsers;
+        EXPECT_TRUE(page.contains(QStringLiteral("Collegamenti"))) << page.toStdString();
+    }
+    EXPECT_GE(pagesWithUsers, 2);
+    const QString all = pages.join(QString());
+    for (int i = 0; i < 90; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Utente %1").arg(100 + i))) << i;
+}
+
+TEST_F(SummaryWindowTest, TextsOfTheLogAreShownAsTheyAreWritten) {
+    fixture::LogBuilder log;
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 60, u"1", u"<b>capo</b>"))
+        .add(fixture::entry(fixture::oleDate(2000, 3, 2), 60, u"1", u""));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(column(s->userTable, 0),
+              (QStringList{QStringLiteral("(senza utente)"), QStringLiteral("<b>capo</b>"), QStringLiteral("Totale")}));
+    EXPECT_TRUE(s->userChart->toolTipHtml(1).contains(QStringLiteral("&lt;b&gt;capo&lt;/b&gt;")));
+}
+
+}  // namespace
+}  // namespace callog::ui::testing
