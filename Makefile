@@ -3,9 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
-ifdef CI
-CMAKE_FLAGS += -DCALLOG_WERROR=ON
-endif
+# Warnings are errors under CI; the value is always given, so that a tree configured before with the
+# other one is configured again.
+CMAKE_FLAGS += -DCALLOG_WERROR=$(if $(CI),ON,OFF)
 
 .PHONY: all deps build run test test-sanitize bench fuzz pictures package check-package clean format format-check \
   windows test-windows pictures-windows
@@ -15,10 +15,15 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# The build tree is configured again whenever the configure command differs from the one it was
+# configured with (kept in $(BUILD)/configure-command).
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+.PHONY: configure
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $(BUILD)/configure-command 2>/dev/null)" != '$(CONFIGURE)' ]; then \
+	  echo '$(CONFIGURE)' && $(CONFIGURE) && echo '$(CONFIGURE)' > $(BUILD)/configure-command; fi
 
-build: deps $(BUILD)/build.ninja
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

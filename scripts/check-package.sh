@@ -12,6 +12,7 @@
 #   --files-only: checks 1 and 2 alone, on any configured and built tree (the test suite runs this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 files_only=no
 if [ "${1:-}" = --files-only ]; then
   files_only=yes
@@ -126,26 +127,20 @@ grep -q libqt6widgets6 <<<"$depends" || fail "the package does not depend on lib
 echo "Version: $deb_version; Depends: $depends"
 
 step "apt-get install ./$(basename "$deb")"
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  fail "installing the package needs root or sudo"
-fi
+need_root check-package "installing the package"
 was_installed=no
 if dpkg-query -W -f='${Status}' registro-viewer 2>/dev/null | grep -q 'install ok installed'; then
   was_installed=yes
 fi
-# Other work on the machine may hold dpkg's lock for a while: apt-get waits for it.
+# Other work on the machine may hold the package manager's locks for a while: apt waits for them.
 remove_again() {
   if [ "$was_installed" = no ] && [ "${KEEP_INSTALLED:-0}" != 1 ]; then
     step "apt-get remove registro-viewer"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 remove -y -q registro-viewer >/dev/null
+    apt remove -y registro-viewer >/dev/null
   fi
 }
 trap 'remove_again; rm -rf "$scratch"' EXIT
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "$(realpath "$deb")" \
+apt install -y --no-install-recommends "$(realpath "$deb")" \
   >"$scratch/apt.log" 2>&1 || {
   cat "$scratch/apt.log" >&2
   fail "apt-get could not install the package"

@@ -2,6 +2,7 @@
 # Installs the Debian packages the project builds, tests, benchmarks, fuzzes and packages with,
 # only those that are missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 packages=(
   qt6-base-dev
@@ -34,29 +35,15 @@ packages=(
   poppler-utils
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: every package is already installed"
   exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "install-deps: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
-  exit 1
-fi
-
+need_root install-deps "these packages: ${missing[*]}"
 echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt update
+apt install -y --no-install-recommends "${missing[@]}"
 echo "install-deps: done"

@@ -17,7 +17,8 @@ win_prepare() {
 # Configures and builds the given targets (all when none is given) for Windows.
 win_build() {
   local flags=()
-  [ -n "${CI:-}" ] && flags+=(-DCALLOG_WERROR=ON)
+  # Always given, so that a tree configured with the other value is configured again.
+  flags+=(-DCALLOG_WERROR="$(if [ -n "${CI:-}" ]; then echo ON; else echo OFF; fi)")
   cmake -S "$root" -B "$win_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=Release \

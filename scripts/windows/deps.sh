@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross-build needs, only what is missing: the mingw-w64 cross compiler,
 # Wine, the sources of the locales Wine runs in, a virtual X server for the pictures, and the deb-src entry through which the source of the
-# host's own Qt is fetched. Runs apt-get as root, or through sudo.
+# host's own Qt is fetched. Runs apt-get as root, or through sudo (scripts/lib.sh).
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 
 packages=(
   g++-mingw-w64-x86-64-posix
@@ -23,21 +24,13 @@ packages=(
   xz-utils
 )
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  sudo=(false)
-fi
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
-
 # The source entry names the same archive and suites as the binary one.
 src_list=/etc/apt/sources.list.d/registro-viewer-src.sources
 need_update=0
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  need_root windows/deps "the deb-src entry"
   echo "windows/deps: adding a deb-src entry ($src_list)"
-  "${sudo[@]}" tee "$src_list" >/dev/null <<'SRC'
+  "${as_root[@]}" tee "$src_list" >/dev/null <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
@@ -47,18 +40,14 @@ SRC
   need_update=1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 
 if [ ${#missing[@]} -gt 0 ] || [ "$need_update" -eq 1 ]; then
-  "${apt[@]}" update
+  need_root windows/deps "${missing[*]:-the package lists}"
+  apt update
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "windows/deps: installing ${missing[*]}"
-  "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+  apt install -y --no-install-recommends "${missing[@]}"
 fi
 echo "windows/deps: done"
