@@ -12,6 +12,18 @@ set(CALLOG_APP_ID com.example.registro)
 set(CALLOG_HOMEPAGE "http://example.com/registro")
 set(CALLOG_MAINTAINER "The Registro viewer developers <info@example.com>")
 set(CALLOG_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(CALLOG_MIME_TYPE application/x-registro-chiamate)
+
+# The same facts for the scripts that check and pack what the build made (scripts/check-package.sh,
+# scripts/windows/package.sh), so that none of them keeps a copy.
+string(REPLACE ";" " " icon_sizes "${CALLOG_ICON_SIZES}")
+file(WRITE ${PROJECT_BINARY_DIR}/project-facts.sh
+  "# Written by the build (cmake/Packaging.cmake); sourced by the scripts.\n"
+  "callog_version=${PROJECT_VERSION}\n"
+  "callog_package_name=${CALLOG_PACKAGE_NAME}\n"
+  "callog_app_id=${CALLOG_APP_ID}\n"
+  "callog_mime_type=${CALLOG_MIME_TYPE}\n"
+  "callog_icon_sizes=\"${icon_sizes}\"\n")
 
 install(TARGETS registro-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

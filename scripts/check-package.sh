@@ -27,14 +27,15 @@ fail() {
 step() { echo "--- check-package: $*"; }
 
 [ -f "$build/CMakeCache.txt" ] || fail "$build is not configured; run make package first"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+[ -f "$build/project-facts.sh" ] || fail "no $build/project-facts.sh; configure $build again"
+. "$build/project-facts.sh"
+version=$callog_version
 arch=$(dpkg --print-architecture)
 deb="$build/registro-viewer_${version}_${arch}.deb"
 [ "$files_only" = yes ] || [ -f "$deb" ] || fail "$deb is missing; run make package first"
 
-app_id=com.example.registro
-mime_type=application/x-registro-chiamate
+app_id=$callog_app_id
+mime_type=$callog_mime_type
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 stage="$scratch/stage"
@@ -51,7 +52,7 @@ expected=(
   usr/share/doc/registro-viewer/copyright
   usr/share/doc/registro-viewer/changelog.gz
 )
-for size in 16 22 24 32 48 64 128 256; do
+for size in $callog_icon_sizes; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/registro-viewer.png")
 done
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
@@ -60,7 +61,7 @@ if ! diff -u "$scratch/expected" "$scratch/staged"; then
   fail "the staged install differs from the expected files (- missing, + unexpected)"
 fi
 [ -x "$stage/usr/bin/registro-viewer" ] || fail "the installed program is not executable"
-for size in 16 22 24 32 48 64 128 256; do
+for size in $callog_icon_sizes; do
   png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/registro-viewer.png"
   dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
   [ "$dims" = "${size}x${size}" ] || fail "$png is $dims, not ${size}x${size}"

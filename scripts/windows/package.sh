@@ -7,12 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
 
-version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || { echo "windows: no version in CMakeLists.txt" >&2; exit 1; }
-name=registro-viewer-$version-windows-x86_64
-
 win_prepare
 win_build registro-viewer
+
+. "$win_build/project-facts.sh"
+version=$callog_version
+name=registro-viewer-$version-windows-x86_64
 
 stage=$root/dist/$name
 rm -rf "$stage" "$root/dist/$name.zip"
