@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "report/period.h"
+#include "report/entriesreport.h"
 #include "report/summary.h"
 
 namespace callog::app {

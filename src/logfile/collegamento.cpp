@@ -55,4 +55,33 @@ bool decodeSlot(std::span<const std::byte, slotSize> slot, collegamento& out) {
     return true;
 }
 
+Value slotCell(const std::byte* slot, int column) {
+    SlotFields fields;
+    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return Empty{};
+    switch (column) {
+        case columns::data: return Date{fields.data};
+        case columns::ora: return decodeOra(fields);
+        case columns::durata: return fields.durata;
+        case columns::costo: return platform::decodeCp1252(fields.costo);
+        case columns::utente: return platform::decodeCp1252(fields.utente);
+        default: return Empty{};
+    }
+}
+
+bool slotEntryFields(const std::byte* slot, EntryFields& out) {
+    SlotFields fields;
+    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return false;
+    out.data = fields.data;
+    out.durata = fields.durata;
+    out.oraDate = std::nullopt;
+    if (fields.oraTag == tags::date) {
+        double ora = 0;
+        std::memcpy(&ora, fields.oraPayload.data(), sizeof ora);
+        out.oraDate = ora;
+    }
+    out.costo = fields.costo;
+    out.utente = fields.utente;
+    return true;
+}
+
 }  // namespace callog

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "logfile/format.h"
-#include "state/value.h"
+#include "logfile/value.h"
 
 namespace callog {
 
@@ -76,5 +77,31 @@ inline bool decodeSlotFields(std::span<const std::byte, slotSize> slot, SlotFiel
 
 // The `ora` that decodeSlot gives for the slot `fields` were found in.
 Value decodeOra(const SlotFields& fields);
+
+// The columns of an entry in a table of entries, in the log's order of its fields.
+namespace columns {
+inline constexpr int data = 0;
+inline constexpr int ora = 1;
+inline constexpr int durata = 2;
+inline constexpr int costo = 3;
+inline constexpr int utente = 4;
+inline constexpr int count = 5;
+}  // namespace columns
+
+// The fields of an entry as its bytes hold them: the numbers, `ora` where it is
+// a date, the texts still in Windows-1252 with their padding.
+struct EntryFields {
+    double data = 0;
+    double durata = 0;
+    std::optional<double> oraDate;  // nothing where `ora` holds anything else
+    std::span<const std::byte> costo, utente;
+};
+
+// The cell of `column` (columns::data..columns::utente) of the entry in the slot
+// whose bytes start at `slot`, decoded; empty where the slot holds no entry.
+Value slotCell(const std::byte* slot, int column);
+
+// The fields of that entry, undecoded; false where the slot holds no entry.
+bool slotEntryFields(const std::byte* slot, EntryFields& out);
 
 }  // namespace callog

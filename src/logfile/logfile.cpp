@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/errorcode.h"
 #include "platform/services.h"
-#include "state/shared.h"
 
 namespace callog {
 

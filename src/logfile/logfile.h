@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "logfile/collegamento.h"
+#include "platform/errorcode.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
-#include "state/shared.h"
 
 namespace callog {
 

@@ -110,16 +110,16 @@ void readRow(int r, VisitFields&& visitFields, VisitTexts&& visitTexts, std::str
     if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
         costoBytes = asChars(text.kept);
     } else {
-        bytesOf(tabella.at(3, r), costo);
+        bytesOf(tabella.at(columns::costo, r), costo);
         costoBytes = costo;
     }
     if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
         utenteBytes = asChars(text.kept);
     } else {
-        bytesOf(tabella.at(4, r), utente);
+        bytesOf(tabella.at(columns::utente, r), utente);
         utenteBytes = utente;
     }
-    visitTexts(dateOf(tabella.at(0, r)), numberOf(tabella.at(2, r)), costoBytes, utenteBytes);
+    visitTexts(dateOf(tabella.at(columns::data, r)), numberOf(tabella.at(columns::durata, r)), costoBytes, utenteBytes);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "report/entries.h"
-#include "report/period.h"
+#include "report/entriescsv.h"
+#include "report/entriesreport.h"
 #include "report/summary.h"
 
 namespace callog::report {

@@ -1,8 +1,10 @@
 #pragma once
-// The variables that the windows and the routines share for the whole run.
+// The variables that the windows and the routines share for the whole run
+// (the error code of the continue-on-error routines among them).
 
 #include <cstdint>
 
+#include "platform/errorcode.h"
 #include "state/tabella.h"
 
 namespace callog {
@@ -20,22 +22,6 @@ inline Tabella tabella;
 inline std::int32_t numrighe = 0;
 // Entries the last load put into `tabella` (the status line shows it).
 inline std::int16_t righecaricate = 0;
-
-// Code of the last failed step of a routine running in continue-on-error mode;
-// 0 when none. Only zero against non-zero matters.
-inline int codiceerrore = 0;
-
-namespace errors {
-inline constexpr int overflow = 6;
-inline constexpr int subscriptOutOfRange = 9;
-inline constexpr int typeMismatch = 13;
-inline constexpr int badFileNumber = 52;
-inline constexpr int fileNotFound = 53;
-inline constexpr int ioError = 57;
-inline constexpr int pathNotFound = 76;
-inline constexpr int invalidValue = 380;
-inline constexpr int badRecord = 321;
-}  // namespace errors
 
 // Back to the values at program start (for tests).
 void resetSharedState();

@@ -104,11 +104,11 @@ cella Tabella::at(int column, int row) const {
     if (stored.kept != notKept) return reader_.cell(kept_.data() + stored.kept, column);
     const Entry& e = entries_[r];
     switch (column) {
-        case 0: return Date{e.data};
-        case 1: return e.ora;
-        case 2: return e.durata;
-        case 3: return readText(e.costo);
-        case 4: return readText(e.utente);
+        case columns::data: return Date{e.data};
+        case columns::ora: return e.ora;
+        case columns::durata: return e.durata;
+        case columns::costo: return readText(e.costo);
+        case columns::utente: return readText(e.utente);
         default: return Empty{};
     }
 }
@@ -147,7 +147,7 @@ bool Tabella::textBytes(int column, int row, TextBytes& out) const {
         out = {};  // as the empty cells read
         return true;
     }
-    out = textBytesOf(column == 3 ? fields.costo : fields.utente);
+    out = textBytesOf(column == columns::costo ? fields.costo : fields.utente);
     return true;
 }
 

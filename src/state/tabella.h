@@ -8,8 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "logfile/collegamento.h"
+#include "logfile/value.h"
 #include "platform/readbuffer.h"
-#include "state/value.h"
 
 namespace callog {
 
@@ -18,29 +19,25 @@ public:
     static constexpr int lastColumn = 5;
     static constexpr int columnCount = lastColumn + 1;
 
-    // The fields of an entry as its bytes hold them: the numbers, `ora` where
-    // it is a date, the texts still in Windows-1252 with their padding.
-    struct EntryFields {
-        double data = 0;
-        double durata = 0;
-        std::optional<double> oraDate;  // nothing where `ora` holds anything else
-        std::span<const std::byte> costo, utente;
-    };
+    using EntryFields = callog::EntryFields;
 
-    // How the cells of an entry held as bytes at `entry` (such as a slot read
-    // from the log) are read; the loader gives it. `cell` gives the cell of
-    // `column` 0..4; `fields` finds the entry's fields without decoding them,
-    // false where the bytes hold no entry (whose cells are then empty).
+    // How the cells of an entry held as `size` bytes at `entry` are read:
+    // `cell` gives the cell of `column` (columns::data..columns::utente);
+    // `fields` finds the entry's fields without decoding them, false where
+    // the bytes hold no entry (whose cells are then empty). By default the
+    // entries are the log's slots.
     struct EntryReader {
-        cella (*cell)(const std::byte* entry, int column);
-        bool (*fields)(const std::byte* entry, EntryFields& out);
+        cella (*cell)(const std::byte* entry, int column) = slotCell;
+        bool (*fields)(const std::byte* entry, EntryFields& out) = slotEntryFields;
+        std::size_t size = slotSize;
     };
 
     // Replaces the table with one of columns 0..5 and rows 0..lastRow, every
     // cell empty. A negative lastRow leaves a table with no rows. The table
     // also gets `kept` bytes of its own (keptBytes) for the caller to fill,
     // and the reader of the entries stored in them (storeKept).
-    void allocate(int lastRow, std::size_t kept = 0, EntryReader reader = {nullptr, nullptr});
+    void allocate(int lastRow, std::size_t kept, EntryReader reader);
+    void allocate(int lastRow, std::size_t kept = 0) { allocate(lastRow, kept, EntryReader{}); }
 
     // The bytes of the last allocate. Their contents are undefined until
     // filled; the storage is reused from allocate to allocate.
@@ -56,10 +53,12 @@ public:
     // Stores in columns 0..4 of `row` the entry whose bytes start at `at` in
     // the kept bytes: its cells are read from there, through the reader given
     // to allocate, when they are asked for. False (and nothing stored) outside
-    // the table, beyond the kept bytes or without a reader. Inline: the loader
-    // stores every entry of a log so.
+    // the table, where the entry does not lie whole in the kept bytes, or
+    // without a reader. Inline: the loader stores every entry of a log so.
     bool storeKept(int row, std::size_t at) {
-        if (!contains(0, row) || reader_.cell == nullptr || at >= kept_.size() || at >= notKept) return false;
+        if (!contains(0, row) || reader_.cell == nullptr || at >= notKept || at > kept_.size() ||
+            kept_.size() - at < reader_.size)
+            return false;
         const auto r = static_cast<std::size_t>(row);
         rowsStored_[r] = {generation_, static_cast<std::uint32_t>(at)};
         entryStored(r);
@@ -137,7 +136,7 @@ private:
     std::vector<Entry> entries_;    // made on the first storeEntry of an allocate
     std::vector<std::byte> texts_;  // the texts of entries_
     platform::ReadBuffer kept_;
-    EntryReader reader_{nullptr, nullptr};
+    EntryReader reader_;
     std::uint32_t generation_ = 0;  // how many allocates there were
     // Cells stored one by one, made only when the first one is stored, and
     // which of a row's columns they fill (a bit for each). They read over

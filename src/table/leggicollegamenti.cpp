@@ -1,7 +1,6 @@
 #include "table/leggicollegamenti.h"
 
 #include <array>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -9,9 +8,7 @@
 #include <string_view>
 
 #include "logfile/logfile.h"
-#include "platform/cp1252.h"
 #include "platform/files.h"
-#include "platform/oledate.h"
 #include "platform/services.h"
 #include "state/shared.h"
 #include "state/viewer.h"
@@ -24,38 +21,6 @@ namespace {
 bool step(bool worked, int code) {
     if (!worked) codiceerrore = code;
     return worked;
-}
-
-// The cells of a row whose entry is the slot at `slot`; columns 0..4: Data,
-// Ora, Durata, Costo, Utente. Decoded when the grid asks for them.
-cella slotCell(const std::byte* slot, int column) {
-    SlotFields fields;
-    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return Empty{};
-    switch (column) {
-        case 0: return Date{fields.data};
-        case 1: return decodeOra(fields);
-        case 2: return fields.durata;
-        case 3: return platform::decodeCp1252(fields.costo);
-        case 4: return platform::decodeCp1252(fields.utente);
-        default: return Empty{};
-    }
-}
-
-// The fields of such a row, undecoded.
-bool slotEntryFields(const std::byte* slot, Tabella::EntryFields& out) {
-    SlotFields fields;
-    if (!decodeSlotFields(std::span<const std::byte, slotSize>(slot, slotSize), fields)) return false;
-    out.data = fields.data;
-    out.durata = fields.durata;
-    out.oraDate = std::nullopt;
-    if (fields.oraTag == tags::date) {
-        double ora = 0;
-        std::memcpy(&ora, fields.oraPayload.data(), sizeof ora);
-        out.oraDate = ora;
-    }
-    out.costo = fields.costo;
-    out.utente = fields.utente;
-    return true;
 }
 
 void rebuildColumns(Viewer& v) {
@@ -77,7 +42,7 @@ std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t
     // 32767, last row 32768) still gets a table that holds every slot read.
     // The slots are read into the table, which keeps the rows as places of
     // slots and decodes their cells when the grid asks for them.
-    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize, {slotCell, slotEntryFields});
+    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize);
     const std::byte* kept = tabella.keptBytes().data();
 
     std::int16_t i = 0;

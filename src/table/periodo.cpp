@@ -19,7 +19,7 @@ std::optional<bool> inEarlierYearWindow(double data) {
 }
 
 std::optional<bool> nelperiodo(std::int16_t mode, double data) {
-    if (mode != 3) return true;
+    if (mode != modes::recenti) return true;
     const auto current = inCurrentYearWindow(data);
     if (!current) return std::nullopt;
     if (*current) return true;

@@ -26,6 +26,12 @@
 
 namespace callog {
 
+// The period modes, the only values `tipofiltro` ever holds.
+namespace modes {
+inline constexpr std::int16_t tutti = 1;    // every entry
+inline constexpr std::int16_t recenti = 3;  // the current month and `mesiindietro` months before it
+}  // namespace modes
+
 // Mode 3, first test: the entry's year is the current one and its month is at
 // least the current month minus `mesiindietro`. Reads today's date and
 // `mesiindietro`; nothing when `data` has no calendar date.
@@ -56,7 +62,7 @@ std::optional<bool> nelperiodo(std::int16_t mode, double data);
 
 // The loader's form: whether an entry dated `data` is kept in the table.
 inline bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& days) {
-    if (mode != 3) return true;
+    if (mode != modes::recenti) return true;
     platform::CivilDate entry;
     if (!days.of(data, entry)) {
         codiceerrore = errors::overflow;
@@ -67,7 +73,7 @@ inline bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& day
 
 // The totals' form: whether a total adds an entry dated `data`.
 inline bool totalAdds(std::int16_t mode, double data, platform::CivilDays& days) {
-    if (mode != 3) return true;
+    if (mode != modes::recenti) return true;
     platform::CivilDate entry;
     if (!days.of(data, entry)) return true;
     const bool current = inCurrentYearWindow(entry);

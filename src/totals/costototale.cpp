@@ -11,8 +11,8 @@
 #include "platform/services.h"
 #include "state/viewer.h"
 #include "totals/conversion.h"
-#include "totals/entries.h"
 #include "totals/totals.h"
+#include "totals/totalswalk.h"
 
 namespace callog {
 

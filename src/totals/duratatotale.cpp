@@ -5,8 +5,8 @@
 #include "platform/numbers.h"
 #include "platform/services.h"
 #include "totals/duration.h"
-#include "totals/entries.h"
 #include "totals/totals.h"
+#include "totals/totalswalk.h"
 
 namespace callog {
 namespace {

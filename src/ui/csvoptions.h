@@ -8,7 +8,7 @@
 #include <QLocale>
 
 #include "platform/services.h"
-#include "report/entries.h"
+#include "report/entriescsv.h"
 
 namespace callog::ui {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "report/csv.h"
-#include "report/entries.h"
+#include "report/entriescsv.h"
 #include "support/fixture_log.h"
 
 namespace callog::report {

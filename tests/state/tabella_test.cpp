@@ -229,7 +229,7 @@ TEST(Tabella, KeptRowsAreReadFromTheKeptBytesWhenAsked) {
     Tabella t;
     for (const std::size_t entries : {std::size_t{3}, std::size_t{40}, std::size_t{2}}) {
         SCOPED_TRACE(entries);
-        t.allocate(static_cast<int>(entries) + 1, entries * 4, {keptCell, nullptr});
+        t.allocate(static_cast<int>(entries) + 1, entries * 4, {keptCell, nullptr, 4});
         const std::span<std::byte> kept = t.keptBytes();
         ASSERT_EQ(kept.size(), entries * 4);
         for (std::size_t k = 0; k < entries; ++k) {
@@ -279,7 +279,7 @@ TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
         {std::string(19, 'a') + "b", 19},  {"a b" + std::string(17, 'b'), 2},
     };
     Tabella t;
-    t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptFields});
+    t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptFields, 20});
     const std::span<std::byte> kept = t.keptBytes();
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         std::memcpy(kept.data() + 20 * k, cases[k].text.data(), 20);
@@ -337,7 +337,7 @@ bool fieldsOf(const std::byte* entry, Tabella::EntryFields& out) {
 // and a kept row whose bytes hold no entry have none.
 TEST(Tabella, RowFieldsAreTheCellsUndecoded) {
     Tabella t;
-    t.allocate(6, 4 * 16, {fieldCell, fieldsOf});
+    t.allocate(6, 4 * 16, {fieldCell, fieldsOf, 16});
     const std::span<std::byte> kept = t.keptBytes();
     const double dates[] = {4, 5, -1, 8};
     for (std::size_t k = 0; k < std::size(dates); ++k) {
@@ -402,18 +402,21 @@ TEST(Tabella, RowFieldsAreTheCellsUndecoded) {
     EXPECT_FALSE(t.rowFields(-1, f));
     ASSERT_TRUE(t.storeKept(3, 16 * 3));
     expectCells(3);
-    t.allocate(1, 16, {fieldCell, fieldsOf});
+    t.allocate(1, 16, {fieldCell, fieldsOf, 16});
     EXPECT_FALSE(t.rowFields(0, f));  // stored in the allocate before
 }
 
 TEST(Tabella, KeptRowsOnlyWithinTheTableAndTheKeptBytes) {
     Tabella t;
-    t.allocate(1, 8, {keptCell, nullptr});
+    t.allocate(1, 8, {keptCell, nullptr, 4});
     EXPECT_FALSE(t.storeKept(-1, 0));
     EXPECT_FALSE(t.storeKept(2, 0));
     EXPECT_FALSE(t.storeKept(0, 8));
+    EXPECT_FALSE(t.storeKept(0, 5));  // its last bytes beyond the kept ones
     EXPECT_TRUE(t.storeKept(1, 4));
-    t.allocate(1, 8);  // no reader
+    t.allocate(1, 8);  // the log's slots, which 8 bytes cannot hold
+    EXPECT_FALSE(t.storeKept(0, 0));
+    t.allocate(1, 8, {nullptr, nullptr, 4});  // no reader
     EXPECT_FALSE(t.storeKept(0, 0));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c <= Tabella::lastColumn; ++c) EXPECT_TRUE(isEmpty(t.at(c, r)));

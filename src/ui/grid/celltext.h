@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "state/value.h"
+#include "logfile/value.h"
 
 namespace callog::ui {
 

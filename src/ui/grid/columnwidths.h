@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "state/value.h"
+#include "logfile/value.h"
 
 class QFontMetrics;
 

@@ -10,7 +10,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
-#include "state/value.h"
+#include "logfile/value.h"
 #include "ui/grid/rowbuffer.h"
 
 namespace callog::ui {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/value.h"
+#include "logfile/value.h"
 #include "ui/grid/rowbuffer.h"
 
 namespace callog::ui {

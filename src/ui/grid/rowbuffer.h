@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "state/value.h"
+#include "logfile/value.h"
 
 namespace callog::ui {
 

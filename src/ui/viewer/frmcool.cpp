@@ -15,6 +15,7 @@
 #include "platform/trim.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
+#include "table/periodo.h"
 #include "totals/totals.h"
 #include "ui/grid/datagrid.h"
 #include "ui/grid/rowprovider.h"
@@ -117,7 +118,7 @@ void frmcool::Form_Load() {
     txtbarra->setText(QStringLiteral("collegamenti: ") + qstr(platform::formatInteger(numcollegamenti)));
     Option1->setChecked(true);
     if (closed_) return;
-    tipofiltro = 1;
+    tipofiltro = modes::tutti;
 }
 
 void frmcool::Form_Resize() {
@@ -141,14 +142,14 @@ void frmcool::Form_Resize() {
 }
 
 void frmcool::Option1_Click() {
-    tipofiltro = 1;
-    loadAndTotal(1);
+    tipofiltro = modes::tutti;
+    loadAndTotal(modes::tutti);
 }
 
 void frmcool::Option2_Click() {
-    tipofiltro = 3;
+    tipofiltro = modes::recenti;
     mesiindietro = 0;
-    loadAndTotal(3);
+    loadAndTotal(modes::recenti);
 }
 
 void frmcool::Option3_Click() { applicamesi(); }
@@ -175,13 +176,13 @@ void frmcool::applicamesi() {
         if (closed_) return;
         Option1->setChecked(true);
         if (closed_) return;
-        leggicollegamenti(1);
+        leggicollegamenti(modes::tutti);
         if (closed_) return;
         txtmesi->setText(QStringLiteral("2"));
         return;
     }
-    tipofiltro = 3;
-    loadAndTotal(3);
+    tipofiltro = modes::recenti;
+    loadAndTotal(modes::recenti);
 }
 
 void frmcool::loadSelectedPeriod() {

@@ -27,7 +27,7 @@
 #include "platform/files.h"
 #include "platform/qtstrings.h"
 #include "platform/services.h"
-#include "report/entries.h"
+#include "report/entriescsv.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "ui/csvoptions.h"

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/logpath.h"
 #include "platform/qtstrings.h"
-#include "report/period.h"
+#include "report/entriesreport.h"
 #include "ui/csvoptions.h"
 #include "ui/viewer/tabtext.h"
 #include "ui/viewer/vieweractions.h"

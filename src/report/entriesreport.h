@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "report/entries.h"
+#include "report/entriescsv.h"
 
 namespace callog::report {
 

@@ -21,7 +21,7 @@ long lastEntrySlot();
 template <typename Add>
 bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
     platform::CivilDays days;
-    const bool everyEntry = mode != 3;  // as totalAdds has it, without a call for every entry
+    const bool everyEntry = mode != modes::recenti;  // as totalAdds has it, without a call for every entry
     return forEachSlot(file, 2, lastEntrySlot(), [&](const SlotFields& entry) {
         return !(everyEntry || totalAdds(mode, entry.data, days)) || add(entry);
     });

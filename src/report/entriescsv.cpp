@@ -1,4 +1,4 @@
-#include "report/entries.h"
+#include "report/entriescsv.h"
 
 #include <algorithm>
 #include <array>
@@ -177,7 +177,7 @@ public:
             if (fields.oraDate) {
                 oraDate(*fields.oraDate);
             } else {
-                ora(table.at(1, row));
+                ora(table.at(columns::ora, row));
             }
             next();
             number(fields.durata);
@@ -199,21 +199,21 @@ public:
 private:
     // The line of a row read through its cells.
     void cellsLine(const Tabella& table, int row) {
-        const cella date = table.at(0, row);
+        const cella date = table.at(columns::data, row);
         if (const auto* d = std::get_if<Date>(&date)) data(d->value);
         next();
-        ora(table.at(1, row));
+        ora(table.at(columns::ora, row));
         next();
-        const cella durata = table.at(2, row);
+        const cella durata = table.at(columns::durata, row);
         if (const auto* seconds = std::get_if<double>(&durata)) number(*seconds);
         next();
-        const std::u16string costo = textOf(table.at(3, row));
+        const std::u16string costo = textOf(table.at(columns::costo, row));
         std::u16string converted = costo;
         if (const auto value = convert(converted)) number(*value);
         next();
         field(withoutPadding(costo));
         next();
-        field(withoutPadding(textOf(table.at(4, row))));
+        field(withoutPadding(textOf(table.at(columns::utente, row))));
     }
 
     bool quoting(char c) const { return quotes(c, separator_); }

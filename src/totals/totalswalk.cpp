@@ -1,4 +1,4 @@
-#include "totals/entries.h"
+#include "totals/totalswalk.h"
 
 #include <limits>
 

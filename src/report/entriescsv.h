@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "logfile/value.h"
 #include "platform/services.h"
 #include "report/csv.h"
 #include "report/datepattern.h"
 #include "state/tabella.h"
-#include "state/value.h"
 
 namespace callog::report {
 

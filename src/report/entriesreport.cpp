@@ -1,4 +1,4 @@
-#include "report/period.h"
+#include "report/entriesreport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/conversion.h"
-#include "totals/entries.h"
+#include "totals/totalswalk.h"
 
 namespace callog::report {
 namespace {
