@@ -107,13 +107,13 @@ void readRow(int r, VisitFields&& visitFields, VisitTexts&& visitTexts, std::str
     // cost, spaces or NULs after a user), read from the bytes the table keeps.
     Tabella::TextBytes text;
     std::string_view costoBytes, utenteBytes;
-    if (tabella.textBytes(3, r, text) && text.pad == std::byte{' '}) {
+    if (tabella.textBytes(columns::costo, r, text) && text.pad == std::byte{' '}) {
         costoBytes = asChars(text.kept);
     } else {
         bytesOf(tabella.at(columns::costo, r), costo);
         costoBytes = costo;
     }
-    if (tabella.textBytes(4, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
+    if (tabella.textBytes(columns::utente, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
         utenteBytes = asChars(text.kept);
     } else {
         bytesOf(tabella.at(columns::utente, r), utente);

@@ -138,7 +138,7 @@ Tabella::TextBytes textBytesOf(std::span<const std::byte> text) {
 }  // namespace
 
 bool Tabella::textBytes(int column, int row, TextBytes& out) const {
-    if ((column != 3 && column != 4) || !contains(column, row)) return false;
+    if ((column != columns::costo && column != columns::utente) || !contains(column, row)) return false;
     const auto r = static_cast<std::size_t>(row);
     if (!storedColumns_.empty() && (storedColumns_[r] & (1u << column)) != 0) return false;
     if (rowsStored_[r].generation != generation_) return false;

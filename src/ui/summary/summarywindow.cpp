@@ -31,6 +31,7 @@
 #include "report/csv.h"
 #include "report/summarycsv.h"
 #include "state/shared.h"
+#include "table/periodo.h"
 #include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
 #include "ui/viewer/frmcool.h"
@@ -197,7 +198,7 @@ SummaryWindow* SummaryWindow::showFor(frmcool* viewer) {
 }
 
 QString SummaryWindow::periodName() {
-    if (tipofiltro != 3) return tr("Tutti");
+    if (tipofiltro != modes::recenti) return tr("Tutti");
     if (mesiindietro <= 0) return tr("Ultimo mese");
     return tr("Ultimi %1 mesi").arg(int{mesiindietro} + 1);
 }
