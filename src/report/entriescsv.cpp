@@ -19,29 +19,6 @@
 namespace callog::report {
 namespace {
 
-// Stands in for the installed services while costs are converted: takes the
-// messages without showing them and says whether one came.
-class QuietServices final : public platform::Services {
-public:
-    QuietServices() : previous_(&platform::services()) { platform::installServices(this); }
-    ~QuietServices() override { platform::installServices(previous_); }
-    QuietServices(const QuietServices&) = delete;
-    QuietServices& operator=(const QuietServices&) = delete;
-
-    void messageBox(std::u16string_view, std::u16string_view) override { rejected = true; }
-    platform::CivilDate today() override { return previous_->today(); }
-    bool todayIsSystemToday() const override { return previous_->todayIsSystemToday(); }
-    platform::NumberFormat numberFormat() override { return format; }
-    std::int32_t openDocument(std::u16string_view address) override { return previous_->openDocument(address); }
-    void endProgram() override { previous_->endProgram(); }
-
-    platform::NumberFormat format = platform::italianFormat;
-    bool rejected = false;
-
-private:
-    platform::Services* previous_;
-};
-
 // The general form of a non-date `ora`, as the "Durata" and "Costo" columns write numbers.
 std::string generalOra(const Value& value, platform::NumberFormat format) {
     return std::visit(
@@ -152,7 +129,6 @@ class RowWriter {
 public:
     RowWriter(const CsvOptions& options, std::string_view header)
         : options_(options), separator_(options.separator), buffer_(64 * 1024 + 4096, '\0') {
-        quiet_.format = options.numbers;
         // Numbers are digits, signs, the exponent's letter and the decimal separator.
         NumberBuffer number;
         numbersPlain_ = !quoted(formatNumber(-1.5e300, options.numbers, number)) && !quoted("0123456789");
@@ -208,8 +184,7 @@ private:
         if (const auto* seconds = std::get_if<double>(&durata)) number(*seconds);
         next();
         const std::u16string costo = textOf(table.at(columns::costo, row));
-        std::u16string converted = costo;
-        if (const auto value = convert(converted)) number(*value);
+        if (const auto value = convert(costo)) number(*value);
         next();
         field(withoutPadding(costo));
         next();
@@ -388,13 +363,8 @@ private:
         return true;
     }
 
-    std::optional<double> convert(std::u16string& text) {
-        const int saved = codiceerrore;
-        quiet_.rejected = false;
-        const double value = detail::convertinumero(text, format_);
-        codiceerrore = saved;
-        if (quiet_.rejected) return std::nullopt;
-        return value;
+    std::optional<double> convert(std::u16string_view text) const {
+        return detail::convertQuietly(text, options_.numbers);
     }
 
     const CsvOptions& options_;
@@ -407,9 +377,7 @@ private:
     const std::array<Utf8Bytes, 256>& utf8_ = utf8OfCp1252();
     std::array<bool, 256> quotedBytes_{};  // the bytes of a text that make it quoted
     Tabella::RowFields fields_;            // of the row being written
-    QuietServices quiet_;
     platform::CivilDays days_;
-    std::optional<platform::NumberFormat> format_;
     std::u16string cost_;
     std::string text_, scratch_;
     NumberBuffer number_;
@@ -438,14 +406,7 @@ std::string dateText(double ole) {
 }
 
 std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format) {
-    QuietServices quiet;
-    quiet.format = format;
-    std::u16string copy = text;
-    const int saved = codiceerrore;
-    const double value = callog::convertinumero(copy);
-    codiceerrore = saved;
-    if (quiet.rejected) return std::nullopt;
-    return value;
+    return detail::convertQuietly(text, format);
 }
 
 std::u16string_view withoutPadding(std::u16string_view text) {
