@@ -1,3 +1,6 @@
+// The command line: its options and help, the reports it writes without a window, the start of the windows
+// otherwise.
+
 #include "app/cli.h"
 #include "app/winconsole.h"
 

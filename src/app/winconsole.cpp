@@ -1,3 +1,5 @@
+// The Windows program's own command line (UTF-16) and its standard streams.
+
 #include "app/winconsole.h"
 
 #ifdef _WIN32

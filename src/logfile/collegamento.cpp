@@ -1,3 +1,5 @@
+// Decoding a slot's bytes: the record, `ora`'s tagged value, the cells and fields of an entry.
+
 #include "logfile/collegamento.h"
 
 #include <bit>

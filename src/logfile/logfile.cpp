@@ -1,3 +1,5 @@
+// Open, Read slot and Close on the log, the walk over its slots, and `contacollegamenti`.
+
 #include "logfile/logfile.h"
 
 #include <algorithm>

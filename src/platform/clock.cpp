@@ -1,3 +1,5 @@
+// Today's local date, and on Linux the day watched by a timer of the system.
+
 #include "platform/clock.h"
 
 #include <chrono>

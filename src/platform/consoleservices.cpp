@@ -1,3 +1,5 @@
+// The services of a report run: messages on standard error, no window.
+
 #include "platform/consoleservices.h"
 
 #include <algorithm>

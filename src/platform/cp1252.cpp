@@ -1,3 +1,5 @@
+// The Windows-1252 table, to UTF-16 and back.
+
 #include "platform/cp1252.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Files by number on POSIX: drive-letter paths, opening without blocking, reads at offsets, removal.
+
 #include "platform/files.h"
 #include "platform/readbuffer.h"
 

@@ -1,3 +1,5 @@
+// The path every routine opens: the fixed text's rule, or the log named on the command line.
+
 #include "platform/logpath.h"
 
 #include <optional>

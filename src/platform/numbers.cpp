@@ -1,3 +1,5 @@
+// Parsing and writing numbers in a given number format, with from_chars and to_chars.
+
 #include "platform/numbers.h"
 
 #include <algorithm>

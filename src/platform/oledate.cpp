@@ -1,3 +1,5 @@
+// OLE Automation dates to calendar dates and times of day, and back.
+
 #include "platform/oledate.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The running application's services: Qt message boxes, the system clock, the locale's numbers, the shell.
+
 #include "platform/qtservices.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The installed services and the defaults that stand in before any is installed.
+
 #include "platform/services.h"
 
 #include "platform/clock.h"

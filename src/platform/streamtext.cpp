@@ -1,3 +1,5 @@
+// Writing UTF-8 to a standard stream, and to a Windows console as UTF-16.
+
 #include "platform/streamtext.h"
 
 #ifdef _WIN32

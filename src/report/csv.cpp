@@ -1,3 +1,5 @@
+// The CSV writer: quoting, separators, numbers and dates as bytes.
+
 #include "report/csv.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Compiling a locale's date and time patterns and writing dates through them.
+
 #include "report/datepattern.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The entries' CSV: the row writer over `tabella` and the whole report's rows.
+
 #include "report/entriescsv.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The command line's CSV of a period: the load, the rows, and what the cost total would make of them.
+
 #include "report/entriesreport.h"
 
 #include <cmath>

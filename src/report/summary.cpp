@@ -1,3 +1,5 @@
+// Summing the entries by billing month and by user, from the table or from a walk over the log.
+
 #include "report/summary.h"
 
 #include <algorithm>

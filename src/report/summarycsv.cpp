@@ -1,3 +1,5 @@
+// The texts of a summary's cells, and the summary as CSV.
+
 #include "report/summarycsv.h"
 
 #include <cmath>

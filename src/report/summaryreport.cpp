@@ -1,3 +1,5 @@
+// The command line's summary of a period.
+
 #include "report/summaryreport.h"
 
 #include "logfile/logfile.h"

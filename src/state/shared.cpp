@@ -1,3 +1,5 @@
+// Resetting the shared variables to their values at start.
+
 #include "state/shared.h"
 
 namespace callog {

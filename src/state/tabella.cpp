@@ -1,3 +1,5 @@
+// The table's storage: cells, stored entries, kept slots and their texts.
+
 #include "state/tabella.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// The viewer interface's default: no viewer open.
+
 #include "state/viewer.h"
 
 namespace callog {

@@ -1,3 +1,5 @@
+// `leggicollegamenti`: the load of the period's entries into `tabella` and the grid's columns.
+
 #include "table/leggicollegamenti.h"
 
 #include <array>

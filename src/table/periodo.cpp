@@ -1,3 +1,5 @@
+// `nelperiodo` and the windows of the recent-months period.
+
 #include "table/periodo.h"
 
 #include "platform/oledate.h"

@@ -1,3 +1,5 @@
+// `convertinumero`, and the same conversion without a message.
+
 #include <cmath>
 #include <optional>
 #include <string_view>

@@ -1,3 +1,5 @@
+// `costototale` and the damaged-log recovery `recuperoregistro`.
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>

@@ -1,3 +1,5 @@
+// `duratatotale`: the period's durations summed and written as hours:minutes:seconds.
+
 #include <cmath>
 #include <limits>
 #include <optional>

@@ -1,3 +1,5 @@
+// The totals' walk: the last entry slot it reads.
+
 #include "totals/totalswalk.h"
 
 #include <limits>

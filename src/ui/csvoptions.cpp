@@ -1,3 +1,5 @@
+// The CSV options of a locale: its numbers, its separator, `ora` as the grid writes it.
+
 #include "ui/csvoptions.h"
 
 #include <memory>

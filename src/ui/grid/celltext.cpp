@@ -1,3 +1,5 @@
+// A cell's text in the user's locale: dates, times, numbers, texts.
+
 #include "ui/grid/celltext.h"
 
 #include <charconv>

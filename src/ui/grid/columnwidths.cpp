@@ -1,3 +1,5 @@
+// Measuring the columns' widths on the first page of rows.
+
 #include "ui/grid/columnwidths.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The grid's widget: view, headers, caption bar, record selector, the columns collection.
+
 #include "ui/grid/datagrid.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The grid's model: pages of rows read through the unbound read event, by bookmark.
+
 #include "ui/grid/gridmodel.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The page buffer of one read event: rows, bookmarks, columns.
+
 #include "ui/grid/pagebuffer.h"
 
 #include <algorithm>

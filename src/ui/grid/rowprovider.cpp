@@ -1,3 +1,5 @@
+// `dbtab_UnboundReadData`: rows of `tabella` for the grid, forwards and backwards from a bookmark.
+
 #include "ui/grid/rowprovider.h"
 
 #include <algorithm>

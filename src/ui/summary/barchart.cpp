@@ -1,3 +1,5 @@
+// The summary's bar chart: layout, painting, tooltips and its accessible table.
+
 #include "ui/summary/barchart.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The summary window: its tabs, tables and chart, the billing day, the CSV and PDF exports.
+
 #include "ui/summary/summarywindow.h"
 
 #include <cmath>

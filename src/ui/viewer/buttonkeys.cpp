@@ -1,3 +1,5 @@
+// The event filter that presses a focused button on Return and Enter.
+
 #include "ui/viewer/buttonkeys.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// `Form1`: the start window's controls, its load and its handlers.
+
 #include "ui/viewer/form1.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,5 @@
+// `frmcool`: the viewer's controls, its load and its period handlers.
+
 #include "ui/viewer/frmcool.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,5 @@
+// The program's windows and when it ends.
+
 #include "ui/viewer/program.h"
 
 #include <QApplication>

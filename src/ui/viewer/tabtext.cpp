@@ -1,3 +1,5 @@
+// Tab-separated text for the clipboard.
+
 #include "ui/viewer/tabtext.h"
 
 namespace callog::ui {

@@ -1,3 +1,5 @@
+// The user's settings, kept through QSettings.
+
 #include "ui/viewer/usersettings.h"
 
 namespace callog::ui {

@@ -1,3 +1,5 @@
+// The viewer's context menu and shortcuts, and what each of them does.
+
 #include "ui/viewer/vieweractions.h"
 
 #include <algorithm>

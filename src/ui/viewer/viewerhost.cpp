@@ -1,3 +1,5 @@
+// The single viewer window, and the core's acts on it.
+
 #include "ui/viewer/viewerhost.h"
 
 #include <QKeySequence>
