@@ -1,4 +1,6 @@
 #pragma once
+// Today's local date, read from the system clock (or a test's time source) each time the
+// period rule asks for it.
 
 #include <atomic>
 #include <chrono>
