@@ -27,6 +27,7 @@
 #include "report/entriesreport.h"
 #include "report/summaryreport.h"
 #include "ui/csvoptions.h"
+#include "ui/viewer/openlog.h"
 #include "ui/viewer/program.h"
 
 #ifndef CALLOG_VERSION
@@ -66,6 +67,10 @@ const std::vector<OptionEntry>& optionTable() {
          QStringLiteral(
              "il separatore dei campi per --csv e --summary (predefinito: \";\" dove il separatore decimale è la "
              "virgola, \",\" altrimenti)")},
+        {{QStringLiteral("recente")},
+         {},
+         QStringLiteral("senza LOG, apre il visualizzatore sull'ultimo registro aperto, o chiede quale aprire "
+                        "(senza crearne uno)")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("mostra questo aiuto ed esce")},
         {{QStringLiteral("V"), QStringLiteral("version")}, {}, QStringLiteral("mostra la versione ed esce")},
     };
@@ -233,17 +238,35 @@ int runSummary(const CommandLine& line, const std::optional<std::filesystem::pat
     });
 }
 
-int runViewer(int argc, char** argv) {
+// How the windows start.
+enum class WindowedStart {
+    startWindow,  // the start window alone, as without arguments
+    namedLog,     // the viewer at once on the log named
+    recentLog,    // the viewer at once on the last log opened, or on the one the user chooses
+};
+
+// --recente: makes the last log opened (or the one chosen) the log in use;
+// false when the user chose none, and nothing was created.
+bool useRecentLog() {
+    const std::optional<std::filesystem::path> file = ui::recentLogAtStart();
+    if (!file) return false;
+    platform::useLogFile(*file);
+    return true;
+}
+
+int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWindow) {
     QtCommandLine qt(argc, argv);
     QApplication application(qt.argc(), qt.argv());
 
     platform::QtServices services;
     platform::installServices(&services);
+    if (how == WindowedStart::recentLog && !useRecentLog()) return status::done;
 
     ui::Program program;
     // The program decides its end itself: when neither of its windows is open.
     QObject::connect(&program, &ui::Program::finished, &application, &QApplication::quit, Qt::QueuedConnection);
     program.start();
+    if (how != WindowedStart::startWindow) ui::showViewerOnNamedLog(program);
     return QApplication::exec();
 }
 
@@ -293,6 +316,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     for (const QString& name : {QStringLiteral("summary"), QStringLiteral("billing-day")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
     }
+    line.recent = parser.isSet(QStringLiteral("recente"));
+    if (line.recent && (csv || summary))
+        return usageError(QStringLiteral("--recente vale solo per il visualizzatore, senza --csv e --summary"));
     if (parser.isSet(QStringLiteral("billing-day")) && !summary)
         return usageError(QStringLiteral("--billing-day vale solo con --summary"));
     if (summary) {
@@ -394,7 +420,10 @@ int run(int argc, char** argv) {
         case CommandLine::Action::viewer: break;
     }
     if (log && !useGivenLog(*log)) return status::usage;
-    return runViewer(argc, argv);
+    return runViewer(argc, argv,
+                     log           ? WindowedStart::namedLog
+                     : line.recent ? WindowedStart::recentLog
+                                   : WindowedStart::startWindow);
 }
 
 }  // namespace callog::app

@@ -25,6 +25,7 @@ struct CommandLine {
     Action action = Action::viewer;
     QString error;  // usageError: what is wrong, one line in Italian
     std::optional<QString> log;
+    bool recent = false;    // --recente: without a LOG, the last log opened
     report::Period period;  // --period, "all" by default
     std::optional<char> separator;
     report::Grouping grouping = report::Grouping::month;  // --summary

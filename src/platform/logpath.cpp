@@ -83,12 +83,13 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
 FoundLog checkFile(const fs::path& file) {
-    FoundLog found{LogCheck::missing, file};
+    FoundLog found{LogCheck::missing, file, {}};
     std::error_code ec;
     const fs::file_type type = native::fileType(file, ec);
     if (type == fs::file_type::not_found) return found;
     if (ec || type != fs::file_type::regular) {
         found.check = ec ? LogCheck::unreadable : LogCheck::notRegular;
+        found.error = ec;
         return found;
     }
     std::ifstream in(file, std::ios::binary);
@@ -100,10 +101,11 @@ FoundLog checkFile(const fs::path& file) {
 // from becoming the program's own; what was opened is judged by its descriptor,
 // so nothing can take the file's place between a check and the open.
 FoundLog checkFile(const fs::path& file) {
-    FoundLog found{LogCheck::missing, file};
+    FoundLog found{LogCheck::missing, file, {}};
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return found;
+        found.error = std::error_code(errno, std::generic_category());
         // Not allowed to open it: a folder, a pipe or a device is still named as such.
         struct stat st {};
         found.check =
@@ -112,9 +114,11 @@ FoundLog checkFile(const fs::path& file) {
     }
     struct stat st {};
     const int statted = ::fstat(fd, &st);
+    const int statError = errno;
     ::close(fd);
     if (statted != 0) {
         found.check = LogCheck::unreadable;
+        found.error = std::error_code(statError, std::generic_category());
     } else {
         found.check = S_ISREG(st.st_mode) ? LogCheck::ok : LogCheck::notRegular;
     }
@@ -129,7 +133,7 @@ FoundLog registroIn(const fs::path& folder) {
     std::error_code ec;
     const fs::file_type exact = fs::symlink_status(folder / wanted, ec).type();
     if (exact != fs::file_type::not_found) {
-        if (ec) return {LogCheck::unreadable, folder / wanted};
+        if (ec) return {LogCheck::unreadable, folder / wanted, {}};
         return checkFile(folder / wanted);
     }
     std::optional<fs::path> match;
@@ -140,8 +144,8 @@ FoundLog registroIn(const fs::path& folder) {
             match = it->path();
         }
     }
-    if (ec) return {LogCheck::unreadable, folder / wanted};
-    if (matches != 1) return {LogCheck::missing, folder / wanted};
+    if (ec) return {LogCheck::unreadable, folder / wanted, {}};
+    if (matches != 1) return {LogCheck::missing, folder / wanted, {}};
     return checkFile(*match);
 }
 
@@ -152,5 +156,7 @@ FoundLog findLogFile(const fs::path& given) {
     if (fs::is_directory(given, ec)) return registroIn(given);
     return checkFile(given);
 }
+
+FoundLog checkLogFile(const fs::path& file) { return checkFile(file); }
 
 }  // namespace callog::platform

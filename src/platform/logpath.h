@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace callog::platform {
 
@@ -47,11 +48,16 @@ enum class LogCheck {
 struct FoundLog {
     LogCheck check = LogCheck::missing;
     std::filesystem::path file;  // the file checked: `given`, or the Registro.dat in it
+    std::error_code error;       // unreadable: what the system said, where it said it
 };
 
 // The log a command line names: a file, or a folder holding "Registro.dat"
 // (the only entry matching it ignoring ASCII case where none has exactly that
 // name). Opens nothing for writing and creates nothing.
 FoundLog findLogFile(const std::filesystem::path& given);
+
+// What `file` itself is, as findLogFile checks a file (a folder is notRegular).
+// Never waits on a named pipe and creates nothing.
+FoundLog checkLogFile(const std::filesystem::path& file);
 
 }  // namespace callog::platform

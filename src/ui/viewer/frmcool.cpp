@@ -38,13 +38,7 @@ QPalette onWindowColor(const QLineEdit& box) {
 
 frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // No title text. An empty title would make Qt show the program's name, so
-    // the title is a single blank. A log named on the command line gives its
-    // file name, with each "[*]" (Qt's place of the modified mark) doubled, which
-    // Qt shows as it is spelt.
-    setWindowTitle(platform::logFileGiven() ? QString::fromStdU16String(platform::logNameText())
-                                                  .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"))
-                                            : QStringLiteral(" "));
+    showLogName();
     resize(toPixels(7830), toPixels(3480));
     setFont(windowFont());
 
@@ -56,6 +50,16 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     buildStatusLine();
     setFocusOrder();
     connectHandlers();
+}
+
+void frmcool::showLogName() {
+    // No title text. An empty title would make Qt show the program's name, so
+    // the title is a single blank. A log named by the user gives its file name,
+    // with each "[*]" (Qt's place of the modified mark) doubled, which Qt shows
+    // as it is spelt.
+    setWindowTitle(platform::logFileGiven() ? QString::fromStdU16String(platform::logNameText())
+                                                  .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"))
+                                            : QStringLiteral(" "));
 }
 
 void frmcool::buildPeriodControls() {

@@ -26,6 +26,9 @@ public:
     bool isClosed() const { return closed_; }
     void closeViewer();
 
+    // The title: the name of the log in use when the user named one.
+    void showLogName();
+
     // Loads the selected period again and writes the status line, as a period
     // change does (the viewer's reload).
     void loadSelectedPeriod();

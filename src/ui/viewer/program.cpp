@@ -3,6 +3,7 @@
 #include "ui/viewer/program.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include "ui/viewer/form1.h"
 #include "ui/viewer/viewerhost.h"
@@ -27,6 +28,8 @@ void Program::start() {
     form_->show();
     formOpen_ = true;
 }
+
+void Program::showViewer() { form_->Command1->click(); }
 
 void Program::windowClosed() {
     if (!formOpen_ && !viewer_->isOpen()) emit finished();

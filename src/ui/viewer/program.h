@@ -23,6 +23,9 @@ public:
     // is shown.
     void start();
 
+    // Opens the viewer over the start window, as a click on "Mostra" does.
+    void showViewer();
+
     Form1& startWindow() { return *form_; }
     ViewerHost& viewer() { return *viewer_; }
 

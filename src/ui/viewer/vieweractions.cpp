@@ -17,13 +17,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTranslator>
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
@@ -37,6 +35,7 @@
 #include "ui/grid/datagrid.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/frmcool.h"
+#include "ui/viewer/qttexts.h"
 #include "ui/viewer/tabtext.h"
 #include "ui/viewer/usersettings.h"
 
@@ -57,17 +56,10 @@ QString askInDialog(QWidget* parent, const QString& proposed) {
     return dialog.selectedFiles().constFirst();
 }
 
+// Qt's own texts of the dialog (its labels and buttons, the question before
+// replacing a file) in the user's language.
 QString askWithDialog(QWidget* parent, const QString& proposed) {
-    // Qt's own texts of the dialog (its labels and buttons, the question
-    // before replacing a file) in the user's language, while the dialog is
-    // open only: every other window stays as it is.
-    QTranslator qtTexts;
-    const bool translated = qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-                            QCoreApplication::installTranslator(&qtTexts);
-    const QString chosen = askInDialog(parent, proposed);
-    if (translated) QCoreApplication::removeTranslator(&qtTexts);
-    return chosen;
+    return withQtTexts([&] { return askInDialog(parent, proposed); });
 }
 
 SaveFileChooser& chooser() {

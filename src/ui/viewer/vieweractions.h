@@ -34,7 +34,7 @@ class ViewerActions final : public QObject {
     Q_OBJECT
 public:
     // The menu's groups, in this order, a line between two of them.
-    enum class Group { edit, reports, view };
+    enum class Group { file, edit, reports, view };
 
     // Made by the viewer's host for `viewer`, which owns it.
     explicit ViewerActions(frmcool& viewer);
@@ -81,7 +81,7 @@ private:
     frmcool& viewer_;
     QMenu* menu_ = nullptr;
     // The line that ends each group but the last.
-    std::array<QAction*, 2> groupEnds_{};
+    std::array<QAction*, 3> groupEnds_{};
     QAction* copy_ = nullptr;
     QAction* selectAll_ = nullptr;
     QAction* export_ = nullptr;

@@ -25,6 +25,8 @@ void ViewerHost::load() {
     actions_->addAction(ViewerActions::Group::reports, QStringLiteral("Riepilogo\u2026"),
                         QKeySequence(Qt::CTRL | Qt::Key_R),
                         [viewer = window_.data()] { SummaryWindow::showFor(viewer); });
+    // Another log: "Apri…", the recent logs, a file dropped on the viewer.
+    opening_ = new LogOpening(*window_, *actions_);
     ++loads_;
     connect(window_.data(), &frmcool::closed, this, &ViewerHost::closed);
     window_->Form_Load();

@@ -6,6 +6,7 @@
 
 #include "state/viewer.h"
 #include "ui/viewer/frmcool.h"
+#include "ui/viewer/openlog.h"
 #include "ui/viewer/vieweractions.h"
 
 namespace callog::ui {
@@ -25,6 +26,8 @@ public:
     frmcool* window() const { return isOpen() ? window_.data() : nullptr; }
     // The open viewer's context menu and shortcuts.
     ViewerActions* actions() const { return isOpen() ? actions_.data() : nullptr; }
+    // The open viewer's ways to another log.
+    LogOpening* opening() const { return isOpen() ? opening_.data() : nullptr; }
     // How many times a viewer was created and loaded.
     int loads() const { return loads_; }
 
@@ -46,6 +49,7 @@ signals:
 private:
     QPointer<frmcool> window_;
     QPointer<ViewerActions> actions_;
+    QPointer<LogOpening> opening_;
     Viewer* previous_ = nullptr;
     int loads_ = 0;
 };

@@ -136,8 +136,8 @@ private:
 
 TEST_F(ActionsTest, TheMenuHoldsTheActionsWithTheirShortcuts) {
     open(threeEntries());
-    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Copia", "Seleziona tutto", "Esporta in CSV\u2026",
-                                                     "Riepilogo\u2026", "Ricarica"}));
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Apri\u2026", "Registri recenti", "Copia", "Seleziona tutto",
+                                                     "Esporta in CSV\u2026", "Riepilogo\u2026", "Ricarica"}));
     struct Case {
         QAction* action;
         QKeySequence keys;
