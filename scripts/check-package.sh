@@ -71,7 +71,7 @@ echo "${#expected[@]} files, as expected"
 step "desktop-file-validate"
 desktop="$stage/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate reports an error"
-grep -qx 'Exec=registro-viewer %f' "$desktop" || fail "the desktop entry does not run registro-viewer %f"
+grep -qx 'Exec=registro-viewer --recente %f' "$desktop" || fail "the desktop entry does not run registro-viewer --recente %f"
 grep -qx "MimeType=$mime_type;" "$desktop" || fail "the desktop entry does not open $mime_type"
 grep -qx 'Icon=registro-viewer' "$desktop" || fail "the desktop entry does not name the icon registro-viewer"
 

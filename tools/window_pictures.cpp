@@ -25,15 +25,32 @@
 #include "ui/summary/summarywindow.h"
 #include "ui/viewer/form1.h"
 #include "ui/viewer/frmcool.h"
+#include "ui/viewer/openlog.h"
 #include "ui/viewer/program.h"
+#include "ui/viewer/usersettings.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/viewerhost.h"
 
 namespace {
 
-// The viewer with three rows selected and its context menu open on them, the
-// menu drawn over the window where it opened.
-QPixmap contextMenuPicture(callog::ui::frmcool& viewer, callog::ui::ViewerActions& actions) {
+// Logs of other years and offices as the recent logs, one of them no longer
+// there (shown disabled).
+void rememberRecentLogs(const std::filesystem::path& scratch) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"vecchio", "ufficio", "2025", "casa"}) {
+        const fs::path log = scratch / "registri" / folder / "Registro.dat";
+        fs::create_directories(log.parent_path());
+        callog::demo::writeDemoLog(log, {2026, 12, 22});
+        callog::ui::rememberLog(log);
+    }
+    fs::remove(scratch / "registri" / "vecchio" / "Registro.dat");
+}
+
+// The viewer with three rows selected and its context menu open on them,
+// "Registri recenti" open beside it; the menus drawn where they opened, on a
+// picture that holds them and the window.
+QPixmap contextMenuPicture(callog::ui::frmcool& viewer, callog::ui::ViewerActions& actions,
+                           callog::ui::LogOpening& opening) {
     QTableView* grid = viewer.DBtab->view();
     QAbstractItemModel* model = grid->model();
     grid->setFocus();
@@ -41,13 +58,24 @@ QPixmap contextMenuPicture(callog::ui::frmcool& viewer, callog::ui::ViewerAction
     grid->selectionModel()->select(QItemSelection(model->index(2, 0), model->index(4, model->columnCount() - 1)),
                                    QItemSelectionModel::ClearAndSelect);
     const QRect cell = grid->visualRect(model->index(3, 2));
-    actions.menu()->popup(grid->viewport()->mapToGlobal(cell.center()));
+    QMenu* menu = actions.menu();
+    menu->popup(grid->viewport()->mapToGlobal(cell.center()));
     QApplication::processEvents();
-    QPixmap picture = viewer.grab();
+    QMenu* recent = opening.recentMenu();
+    menu->setActiveAction(recent->menuAction());
+    recent->popup(menu->mapToGlobal(menu->actionGeometry(recent->menuAction()).topRight()));
+    QApplication::processEvents();
+
+    const QRect window(viewer.mapToGlobal(QPoint(0, 0)), viewer.size());
+    const QRect all = window.united(menu->geometry()).united(recent->geometry());
+    QPixmap picture(all.size());
+    picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.drawPixmap(viewer.mapFromGlobal(actions.menu()->pos()), actions.menu()->grab());
+    painter.drawPixmap(window.topLeft() - all.topLeft(), viewer.grab());
+    for (QMenu* open : {menu, recent}) painter.drawPixmap(open->pos() - all.topLeft(), open->grab());
     painter.end();
-    actions.menu()->hide();
+    recent->hide();
+    menu->hide();
     return picture;
 }
 
@@ -80,6 +108,11 @@ int main(int argc, char** argv) {
     PictureServices services;
     callog::platform::installServices(&services);
 
+    // The settings (the recent logs, the summary's billing day) kept in the scratch folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.string()));
+    callog::ui::userSettings()->clear();
+    rememberRecentLogs(scratch);
+
     callog::ui::Program program;
     program.start();
     program.startWindow().grab().save(QString::fromStdString((out / "start-window.png").string()));
@@ -88,12 +121,10 @@ int main(int argc, char** argv) {
     auto* viewer = program.viewer().window();
     if (viewer == nullptr) return 1;
     viewer->grab().save(QString::fromStdString((out / "viewer-window.png").string()));
-    contextMenuPicture(*viewer, *program.viewer().actions())
+    contextMenuPicture(*viewer, *program.viewer().actions(), *program.viewer().opening())
         .save(QString::fromStdString((out / "context-menu.png").string()));
 
-    // The summary on the last 14 months, with billing months from the 15th;
-    // its settings kept in the scratch folder.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.string()));
+    // The summary on the last 14 months, with billing months from the 15th.
     viewer->txtmesi->setText(QStringLiteral("14"));
     auto* summary = callog::ui::SummaryWindow::showFor(viewer);
     if (summary == nullptr) return 1;

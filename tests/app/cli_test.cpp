@@ -335,8 +335,9 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     const Outcome version = runProgram(folder.path(), {"-V"});
     EXPECT_EQ(version.out, std::string("registro-viewer ") + CALLOG_VERSION + "\n");
     const Outcome help = runProgram(folder.path(), {"--help"});
-    for (const char* word : {"--csv", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
-                             "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
+    for (const char* word :
+         {"--csv", "--recente", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
+          "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -386,6 +387,9 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
         {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv"},
         {{"--csv", "--period=all", "--period=month"}, "registro-viewer: --period data più volte"},
         {{"--csv", "a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
+        {{"--csv", "--recente"}, "registro-viewer: --recente vale solo per il visualizzatore, senza --csv e --summary"},
+        {{"--recente", "--summary=user"},
+         "registro-viewer: --recente vale solo per il visualizzatore, senza --csv e --summary"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args);

@@ -141,8 +141,8 @@ LogOpening::LogOpening(frmcool& viewer, ViewerActions& actions) : QObject(&viewe
     open_ = actions.addAction(ViewerActions::Group::file, QStringLiteral("Apri\u2026"),
                               QKeySequence(Qt::CTRL | Qt::Key_O), [this] { chooseAndOpen(); });
     recent_ = new QMenu(QStringLiteral("Registri recenti"), &viewer);
-    recentItem_ = actions.addAction(ViewerActions::Group::file, QStringLiteral("Registri recenti"), QKeySequence(),
-                                    [] {});
+    recentItem_ =
+        actions.addAction(ViewerActions::Group::file, QStringLiteral("Registri recenti"), QKeySequence(), [] {});
     recentItem_->setMenu(recent_);
     connect(actions.menu(), &QMenu::aboutToShow, this, &LogOpening::fillRecentMenu);
     fillRecentMenu();
@@ -217,7 +217,8 @@ bool LogOpening::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) {
         // Opened once the drop has returned: the source of the drag is not
         // held while the load runs and its messages wait for the user.
-        QMetaObject::invokeMethod(this, [this, path = pathOf(*file)] { open(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path = pathOf(*file)] { open(path); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -442,10 +442,10 @@ TEST_F(OpenLogTest, ALastLogNoLongerThereIsSaidAndTheDialogOpensOnItsFolder) {
     fs::create_directories(gone.parent_path());
     rememberLog(gone);
     EXPECT_EQ(recentLogAtStart(), std::nullopt);
-    EXPECT_EQ(services.messages, (std::vector<Message>{{u"Impossibile aprire l'ultimo registro usato, " +
-                                                            u16(text(gone)) +
-                                                            u": il file non esiste. Sceglierne un altro.",
-                                                        u"Apri registro"}}));
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"Impossibile aprire l'ultimo registro usato, " + u16(text(gone)) +
+                                         u": il file non esiste. Sceglierne un altro.",
+                                     u"Apri registro"}}));
     EXPECT_EQ(offered, std::vector<QString>{text(gone.parent_path())});
     EXPECT_FALSE(fs::exists(gone));
 }
