@@ -1,3 +1,5 @@
+// Opening another log: the dialog, the recent logs, a drop, the starts that name the log.
+
 #include "ui/viewer/openlog.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Qt's own texts translated while one of its dialogs is open.
+
 #include "ui/viewer/qttexts.h"
 
 #include <QCoreApplication>
