@@ -193,11 +193,17 @@ void LogOpening::fillRecentMenu() {
         item->deleteLater();
     }
     const QStringList logs = recentLogs();
+    // A long path shortened in its middle, whole in the item's tooltip.
+    const int widest = recent_->fontMetrics().averageCharWidth() * 80;
+    recent_->setToolTipsVisible(true);
     for (int i = 0; i < logs.size(); ++i) {
         const fs::path file = pathOf(logs[i]);
-        QString label = shownPath(file);
+        const QString whole = shownPath(file);
+        QString label = recent_->fontMetrics().elidedText(whole, Qt::ElideMiddle, widest);
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label), recent_);
+        // Rich text, so that a name holding markup shows as it is spelt.
+        item->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(whole.toHtmlEscaped()));
         std::error_code error;
         item->setEnabled(fs::status(file, error).type() == fs::file_type::regular);
         connect(item, &QAction::triggered, this, [this, file] { open(file); });

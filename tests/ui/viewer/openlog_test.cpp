@@ -103,8 +103,10 @@ protected:
     // A file dragged from a file manager and dropped on `target`; the
     // program opens it once the drop has returned.
     Qt::DropAction drop(QWidget* target, const fs::path& file) {
+        // As file managers give it: its address, and its path as text.
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(qstr(platform::pathText(file)))});
+        data.setText(qstr(platform::pathText(file)));
         const QPoint at(target->width() / 2, target->height() / 2);
         const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
         QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, {});
@@ -299,13 +301,18 @@ TEST_F(OpenLogTest, ARefusedChoiceKeepsANamedLogInUse) {
 
 // ---- a drop ----
 
-TEST_F(OpenLogTest, AFileDroppedOnTheViewerOrTheMonthsBoxOpensIt) {
+// Dropped on the window, on the months box (which would take the path as
+// text), on the status line or on the grid, which pass it to the window.
+TEST_F(OpenLogTest, AFileDroppedAnywhereOnTheViewerOpensIt) {
     openOnLastMonth();
     const struct {
         QWidget* target;
         fs::path file;
         int entries;
-    } cases[] = {{viewer(), dir.path() / "chiamate.dat", 4}, {viewer()->txtmesi, dir.path() / "altre.dat", 6}};
+    } cases[] = {{viewer(), dir.path() / "chiamate.dat", 4},
+                 {viewer()->txtmesi, dir.path() / "altre.dat", 6},
+                 {viewer()->txtbarra, dir.path() / "ancora.dat", 7},
+                 {viewer()->DBtab->view()->viewport(), dir.path() / "griglia.dat", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target->metaObject()->className());
         marchEntries(c.entries).write(c.file);
@@ -374,6 +381,29 @@ TEST_F(OpenLogTest, TheRecentLogsHoldTheLastEightLatestFirstAndOpenFromTheMenu) 
     EXPECT_EQ(status(), QStringLiteral("collegamenti: 6. Durata totale: 0:0:6. Costo totale: 6"));
     EXPECT_EQ(recentLogs().first(), text(logs[5]));
     EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(OpenLogTest, ALongPathIsShortenedInItsMiddleAndWholeInItsTooltip) {
+    openOnLastMonth();
+    const fs::path deep = dir.path() / std::string(60, 'a') / std::string(60, 'b') /
+#ifdef _WIN32  // no '<' in a name there
+                          "fine.dat";
+#else
+                          "<b>fine.dat";
+#endif
+    fs::create_directories(deep.parent_path());
+    marchEntries(1).write(deep);
+    ASSERT_TRUE(opening().open(deep));
+    opening().fillRecentMenu();
+    ASSERT_EQ(opening().recentMenu()->actions().size(), 1);
+    const QAction* shown = opening().recentMenu()->actions().constFirst();
+    EXPECT_TRUE(shown->text().startsWith(QStringLiteral("&1 ") + text(dir.path()).left(4)))
+        << shown->text().toStdString();
+    EXPECT_TRUE(shown->text().endsWith(qstr(deep.filename().u16string())));
+    EXPECT_TRUE(shown->text().contains(QChar(0x2026)));
+    EXPECT_LT(shown->text().size(), text(deep).size());
+    EXPECT_EQ(shown->toolTip(), "<p style=\"white-space:pre\">" + text(deep).toHtmlEscaped() + "</p>");
+    EXPECT_TRUE(opening().recentMenu()->toolTipsVisible());
 }
 
 // ---- the starts that name the log ----
