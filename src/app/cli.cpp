@@ -27,6 +27,8 @@
 #include "report/entriesreport.h"
 #include "report/summaryreport.h"
 #include "ui/csvoptions.h"
+#include "ui/qttranslations.h"
+#include "ui/userorder.h"
 #include "ui/viewer/openlog.h"
 #include "ui/viewer/program.h"
 
@@ -227,9 +229,9 @@ int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& 
 int runSummary(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
     return runReport(log, argc, argv, [&line](platform::Services& services, const report::ByteSink& sink) {
         const platform::NumberFormat format = services.numberFormat();
-        report::SummaryReport summary =
-            report::periodSummaryCsv(line.period, line.grouping, line.billingDay, format,
-                                     line.separator.value_or(report::defaultSeparator(format)));
+        report::SummaryReport summary = report::periodSummaryCsv(
+            line.period, line.grouping, line.billingDay, format,
+            line.separator.value_or(report::defaultSeparator(format)), ui::userOrder(QLocale::system()));
         report::PeriodReport written;
         written.opened = summary.opened;
         written.written = summary.opened && sink(summary.csv);
@@ -260,6 +262,8 @@ int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWin
 
     platform::QtServices services;
     platform::installServices(&services);
+    // Qt's dialogs and menus in the user's language; the program's own texts are Italian.
+    ui::installQtTranslations(QLocale::system());
     if (how == WindowedStart::recentLog && !useRecentLog()) return status::done;
 
     ui::Program program;

@@ -18,4 +18,9 @@ inline std::u16string u16(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
+// A view of `text`'s characters, valid while `text` is unchanged.
+inline std::u16string_view u16view(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 }  // namespace callog

@@ -199,6 +199,20 @@ platform::CivilDate billingMonthEnd(platform::CivilDate start) {
     return {static_cast<int>(last.year()), static_cast<unsigned>(last.month()), static_cast<unsigned>(last.day())};
 }
 
+DaySpan daysInPeriod(const SummaryRow& month, std::int16_t mode) {
+    const DaySpan whole{month.first, month.last};
+    if (mode != 3 || month.first.day == 1) return whole;
+    auto inPeriod = [](platform::CivilDate day) {
+        day.day = 1;
+        return inCurrentYearWindow(day) || inEarlierYearWindow(day);
+    };
+    const bool startIn = inPeriod(month.first), endIn = inPeriod(month.last);
+    if (startIn == endIn) return whole;
+    // To the end of the calendar month it starts in, or from the start of the one it ends in.
+    if (startIn) return {month.first, billingMonthEnd({month.first.year, month.first.month, 1})};
+    return {{month.last.year, month.last.month, 1}, month.last};
+}
+
 namespace {
 
 // The digits after the separator of a plain cost (spaces, digits, a point or
@@ -549,6 +563,11 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     }
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
+}
+
+void sortUsers(Summary& byUser, const UserOrder& before) {
+    std::stable_sort(byUser.rows.begin(), byUser.rows.end(),
+                     [&before](const SummaryRow& a, const SummaryRow& b) { return before(a.user, b.user); });
 }
 
 }  // namespace callog::report

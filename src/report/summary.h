@@ -3,6 +3,7 @@
 // with their count, duration, cost and the costs that could not be read.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,6 +81,16 @@ struct Summary {
 platform::CivilDate billingMonthStart(platform::CivilDate date, int billingDay);
 platform::CivilDate billingMonthEnd(platform::CivilDate start);
 
+// The days of a month row that a period of `mode` holds. The period rule
+// judges calendar months, and a billing month spans two of them: when only
+// one is in the period, the part of the billing month that lies in it;
+// otherwise the whole month. Reads today's date and `mesiindietro` as the
+// rule does.
+struct DaySpan {
+    platform::CivilDate first, last;
+};
+DaySpan daysInPeriod(const SummaryRow& month, std::int16_t mode);
+
 // Summarises `entries`. Costs are converted as the cost total converts them,
 // in `format`, but silently: a cost that does not convert adds 0 and counts
 // in unreadCosts, as does one that would take a sum beyond the range of a
@@ -98,5 +109,12 @@ Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, p
 // entries. A large table's rows are read by `workers` threads side by side
 // (0: as many as are worth it), then added in their order. One call at a time.
 Summaries summariseShown(int billingDay, platform::NumberFormat format, int workers = 0);
+
+// Whether user `a` comes before user `b`, as the user's language sorts texts.
+using UserOrder = std::function<bool(std::u16string_view a, std::u16string_view b)>;
+
+// Puts the users' rows of `byUser` in `before`'s order; users it takes for
+// equal keep the order of their characters.
+void sortUsers(Summary& byUser, const UserOrder& before);
 
 }  // namespace callog::report

@@ -11,7 +11,7 @@
 namespace callog::report {
 
 SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
-                               char separator) {
+                               char separator, const UserOrder& order) {
     SummaryReport report;
     const bool create = platform::logCreatedWhenMissing();
     platform::setLogCreatedWhenMissing(false);
@@ -26,6 +26,7 @@ SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay,
         report.opened = true;
         // Both summaries, as the summary window makes them, so that the two agree.
         Summaries both = summariseShown(billingDay, format);
+        sortUsers(both.byUser, order);
         const Summary& s = grouping == Grouping::month ? both.byMonth : both.byUser;
         report.csv = summaryCsv(s.rows, s.total, grouping, format, separator);
         bool opened = false;

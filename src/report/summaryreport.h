@@ -21,10 +21,10 @@ struct SummaryReport {
 
 // Reads the entry count of the log in use, loads `period` into `tabella` as
 // the viewer does, summarises what it shows by `grouping` from `billingDay`
-// as the summary window does and writes the table as the window exports it;
-// then names the first cost the cost total would take for damaged. Never
+// as the summary window does (the users in `order`) and writes the table as
+// the window exports it; then names the first cost the cost total would take for damaged. Never
 // creates the log nor sets it aside.
 SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
-                               char separator);
+                               char separator, const UserOrder& order);
 
 }  // namespace callog::report

@@ -676,9 +676,10 @@ TEST_F(CommandLine, SummaryByMonthOrByUserWithoutAnyDisplay) {
          bom + "Mese;" + summaryColumns + "1990-05-15 \xE2\x80\x93 1990-06-14;1;0:1:0;2,25;2,25;0\r\n" +
              "2000-02-15 \xE2\x80\x93 2000-03-14;1;0:2:5,5;1,5;1,5;0\r\n" +
              "9998-12-15 \xE2\x80\x93 9999-01-14;1;0:0:30;3;3;0\r\n" + total},
+        // Users as the language sorts them.
         {{"--summary=user", "."},
-         bom + "Utente;" + summaryColumns + "Mario Rossi;1;0:2:5,5;1,5;1,5;0\r\n" +
-             "\"Nicol\xC3\xB2; \"\"N\"\"\";1;0:1:0;2,25;2,25;0\r\nfuturo;1;0:0:30;3;3;0\r\n" + total},
+         bom + "Utente;" + summaryColumns + "futuro;1;0:0:30;3;3;0\r\nMario Rossi;1;0:2:5,5;1,5;1,5;0\r\n" +
+             "\"Nicol\xC3\xB2; \"\"N\"\"\";1;0:1:0;2,25;2,25;0\r\n" + total},
         // No entry of a later year belongs to the current month.
         {{"--summary=user", "--period=month"}, bom + "Utente;" + summaryColumns + "Totale;0;0:0:0;0;;0\r\n"},
         {{"--summary=month", "--separator=comma"},

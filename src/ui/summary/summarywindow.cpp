@@ -2,10 +2,12 @@
 
 #include "ui/summary/summarywindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
+#include <QAction>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,15 +15,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,7 +41,9 @@
 #include "table/periodo.h"
 #include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
+#include "ui/userorder.h"
 #include "ui/viewer/frmcool.h"
+#include "ui/viewer/tabtext.h"
 #include "ui/viewer/usersettings.h"
 
 namespace callog::ui {
@@ -52,7 +59,7 @@ constexpr int columns = 6;
 // Sorts on the values behind the texts; the Totale row stays last either way.
 class SummarySort : public QSortFilterProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    SummarySort(report::UserOrder order, QObject* parent) : QSortFilterProxyModel(parent), order_(std::move(order)) {}
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
@@ -61,10 +68,17 @@ protected:
         if (leftTotal || rightTotal)
             return leftTotal ? sortOrder() == Qt::DescendingOrder : sortOrder() == Qt::AscendingOrder;
         const QVariant a = left.data(sortKeyRole), b = right.data(sortKeyRole);
-        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-            return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+            const QString x = a.toString(), y = b.toString();
+            // Names the collation takes for equal in the order of their characters, as the summary gives them.
+            if (order_(u16view(x), u16view(y))) return true;
+            return !order_(u16view(y), u16view(x)) && x < y;
+        }
         return a.toDouble() < b.toDouble();
     }
+
+private:
+    report::UserOrder order_;
 };
 
 QPointer<SummaryWindow>& instance() {
@@ -102,7 +116,7 @@ QList<QStandardItem*> rowItems(const QString& label, const QVariant& labelKey, c
 }
 
 QTableView* makeTable(QStandardItemModel* model, QWidget* parent) {
-    auto* proxy = new SummarySort(parent);
+    auto* proxy = new SummarySort(userOrder(QLocale()), parent);
     proxy->setSourceModel(model);
     auto* table = new QTableView(parent);
     table->setModel(proxy);
@@ -148,6 +162,33 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         tabs->addTab(page, title);
     }
 
+    copyAction = new QAction(tr("Copia"), this);
+    copyAction->setShortcuts(QKeySequence::Copy);
+    connect(copyAction, &QAction::triggered, this, [this] {
+        if (const QString text = copyText(); !text.isEmpty()) copyToClipboard(text);
+    });
+    selectAllAction = new QAction(tr("Seleziona tutto"), this);
+    selectAllAction->setShortcuts(QKeySequence::SelectAll);
+    connect(selectAllAction, &QAction::triggered, this, [this] { shownTable()->selectAll(); });
+    tableMenu = new QMenu(this);
+    for (QAction* action : {copyAction, selectAllAction}) {
+        // On the tables only: the billing day's box keeps its own Ctrl+C and Ctrl+A.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        tableMenu->addAction(action);
+    }
+    for (QTableView* table : {monthTable, userTable}) {
+        table->addActions({copyAction, selectAllAction});
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this,
+                [this, table](const QPoint& at) { tableMenu->popup(table->viewport()->mapToGlobal(at)); });
+    }
+    closeAction = new QAction(tr("Chiudi"), this);
+    closeAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
+
     auto* top = new QHBoxLayout;
     top->addWidget(dayLabel);
     top->addWidget(billingDayBox);
@@ -189,6 +230,7 @@ SummaryWindow* SummaryWindow::showFor(frmcool* viewer) {
     if (!window) {
         window = new SummaryWindow;
         instance() = window;
+        window->fitWidth();
         connect(viewer, &frmcool::periodShown, window, &SummaryWindow::refresh);
         connect(viewer, &frmcool::closed, window, &QWidget::close);
         connect(viewer, &QObject::destroyed, window, &QWidget::close);
@@ -209,19 +251,72 @@ QString SummaryWindow::logName() const {
     return QFileInfo(QString::fromStdU16String(platform::resolvePath(logPath()).u16string())).fileName();
 }
 
+QTableView* SummaryWindow::shownTable() const { return tabs->currentIndex() == 1 ? userTable : monthTable; }
+
+QString SummaryWindow::copyText() const {
+    const QTableView* table = shownTable();
+    const QAbstractItemModel* model = table->model();
+    std::vector<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows()) rows.push_back(index.row());
+    if (rows.empty() && table->currentIndex().isValid()) rows.push_back(table->currentIndex().row());
+    if (rows.empty()) return {};
+    std::sort(rows.begin(), rows.end());
+    const QHeaderView* header = table->horizontalHeader();
+    TabSeparatedText text;
+    for (int visual = 0; visual < header->count(); ++visual)
+        text.field(model->headerData(header->logicalIndex(visual), Qt::Horizontal).toString());
+    text.endLine();
+    for (const int r : rows) {
+        for (int visual = 0; visual < header->count(); ++visual)
+            text.field(model->index(r, header->logicalIndex(visual)).data().toString());
+        text.endLine();
+    }
+    return text.text();
+}
+
+void SummaryWindow::fitWidth() {
+    // The tables' width as laid out now (the two tabs' pages are alike).
+    layout()->activate();
+    int wanted = width();
+    for (const QTableView* table : {monthTable, userTable}) {
+        int columnsWidth = 0;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            columnsWidth += std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
+                                     table->horizontalHeader()->sectionSizeHint(c));
+        // The frame and room for a vertical scroll bar.
+        const int needed = columnsWidth + 2 * table->frameWidth() +
+                           table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+        wanted = std::max(wanted, width() + needed - monthTable->width());
+    }
+    if (const QScreen* shown = screen()) wanted = std::min(wanted, shown->availableGeometry().width());
+    if (wanted > width()) resize(wanted, height());
+}
+
 const report::Summary& SummaryWindow::summary(report::Grouping grouping) const {
     return grouping == report::Grouping::month ? byMonth_ : byUser_;
 }
+
+namespace {
+
+QDate qdate(const platform::CivilDate& d) { return QDate(d.year, static_cast<int>(d.month), static_cast<int>(d.day)); }
+
+}  // namespace
 
 QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
     const QLocale locale;
     switch (row.kind) {
         case report::SummaryRow::Kind::month: {
-            const QDate first(row.first.year, static_cast<int>(row.first.month), static_cast<int>(row.first.day));
-            const QDate last(row.last.year, static_cast<int>(row.last.month), static_cast<int>(row.last.day));
-            if (row.first.day == 1) return locale.toString(first, QStringLiteral("MMMM yyyy"));
+            if (row.first.day == 1) return locale.toString(qdate(row.first), QStringLiteral("MMMM yyyy"));
             const QString format = shortDateFormat(locale);
-            return locale.toString(first, format) + QStringLiteral(" – ") + locale.toString(last, format);
+            const QString month = locale.toString(qdate(row.first), format) + QStringLiteral(" – ") +
+                                  locale.toString(qdate(row.last), format);
+            // A billing month of which the period holds one calendar month only.
+            const report::DaySpan shown = report::daysInPeriod(row, tipofiltro);
+            if (shown.first != row.first)
+                return tr("%1 (dal %2)").arg(month, locale.toString(qdate(shown.first), format));
+            if (shown.last != row.last)
+                return tr("%1 (fino al %2)").arg(month, locale.toString(qdate(shown.last), format));
+            return month;
         }
         case report::SummaryRow::Kind::undated: return tr("senza data");
         case report::SummaryRow::Kind::user: return row.user.empty() ? tr("(senza utente)") : qstr(row.user);
@@ -232,9 +327,12 @@ QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
 
 QString SummaryWindow::shortLabel(const report::SummaryRow& row) const {
     if (row.kind != report::SummaryRow::Kind::month) return {};
-    const QDate first(row.first.year, static_cast<int>(row.first.month), static_cast<int>(row.first.day));
-    // "ott 25" for a calendar month, the first day for a billing month.
-    return QLocale().toString(first, row.first.day == 1 ? QStringLiteral("MMM yy") : QStringLiteral("dd/MM/yy"));
+    const QLocale locale;
+    // "ott 25" for a calendar month; for a billing month its first day, in the
+    // table's form of a date with the year in two digits.
+    if (row.first.day == 1) return locale.toString(qdate(row.first), QStringLiteral("MMM yy"));
+    return locale.toString(qdate(row.first),
+                           shortDateFormat(locale).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
 }
 
 void SummaryWindow::refresh() {
@@ -242,6 +340,7 @@ void SummaryWindow::refresh() {
     report::Summaries both = report::summariseShown(billingDayBox->value(), format);
     byMonth_ = std::move(both.byMonth);
     byUser_ = std::move(both.byUser);
+    report::sortUsers(byUser_, userOrder(QLocale()));
     fill(report::Grouping::month);
     fill(report::Grouping::user);
     setWindowTitle(tr("Riepilogo – %1").arg(periodName()));

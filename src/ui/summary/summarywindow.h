@@ -10,6 +10,8 @@
 
 #include "report/summary.h"
 
+class QAction;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
@@ -49,6 +51,13 @@ public:
 
     const report::Summary& summary(report::Grouping grouping) const;
 
+    // The table of the tab shown.
+    QTableView* shownTable() const;
+    // What "Copia" puts on the clipboard: the shown table's headers, then its
+    // selected rows (the current row when none is) in the order shown, as
+    // tab-separated text; empty when there is no row to copy.
+    QString copyText() const;
+
     // "Esporta…": asks for the file (the last folder remembered), writes it,
     // and says in a message why when it failed.
     void chooseAndExport();
@@ -56,6 +65,12 @@ public:
     // filters, setting the filter chosen; a save dialog when not set.
     std::function<QString(const QString& suggested, const QString& filters, QString* chosenFilter)> chooseFile;
 
+    // "Copia" (Ctrl+C) and "Seleziona tutto" (Ctrl+A), on the tables and in
+    // their context menu; "Chiudi" (Esc, Ctrl+W) closes the window.
+    QMenu* tableMenu = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* closeAction = nullptr;
     QSpinBox* billingDayBox = nullptr;
     QPushButton* exportButton = nullptr;
     QTabWidget* tabs = nullptr;
@@ -66,6 +81,9 @@ public:
 
 private:
     void fill(report::Grouping grouping);
+    // Widens the window so that both tables show their columns whole, within
+    // the screen.
+    void fitWidth();
     std::optional<QString> refusedTarget(const QString& path) const;
     QString rowLabel(const report::SummaryRow& row) const;
     QString shortLabel(const report::SummaryRow& row) const;

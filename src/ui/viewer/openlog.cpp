@@ -26,7 +26,6 @@
 #include "state/shared.h"
 #include "ui/viewer/frmcool.h"
 #include "ui/viewer/program.h"
-#include "ui/viewer/qttexts.h"
 #include "ui/viewer/usersettings.h"
 #include "ui/viewer/vieweractions.h"
 
@@ -54,7 +53,7 @@ OpenFileChooser& chooser() {
 
 QString askForLog(QWidget* parent, const QString& folder) {
     if (chooser()) return chooser()(parent, folder);
-    return withQtTexts([&] { return askInDialog(parent, folder); });
+    return askInDialog(parent, folder);
 }
 
 // A path as the system's own dialogs write it.

@@ -2,7 +2,18 @@
 
 #include "ui/viewer/tabtext.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 namespace callog::ui {
+
+void copyToClipboard(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+}
 
 void TabSeparatedText::field(QStringView text) {
     if (lineStarted_) text_ += QLatin1Char('\t');

@@ -21,6 +21,9 @@ private:
     bool lineStarted_ = false;
 };
 
+// Puts tab-separated text on the clipboard, as text and as its own type.
+void copyToClipboard(const QString& text);
+
 // A cell's text without the padding after it: the spaces and the characters
 // of code 0 the logger fills its fixed-width texts with.
 QStringView withoutPadding(const QString& text);

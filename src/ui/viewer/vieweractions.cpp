@@ -8,17 +8,14 @@
 #include <utility>
 
 #include <QAction>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMimeData>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
@@ -35,7 +32,6 @@
 #include "ui/grid/datagrid.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/frmcool.h"
-#include "ui/viewer/qttexts.h"
 #include "ui/viewer/tabtext.h"
 #include "ui/viewer/usersettings.h"
 
@@ -54,12 +50,6 @@ QString askInDialog(QWidget* parent, const QString& proposed) {
     dialog.selectFile(offered.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
-}
-
-// Qt's own texts of the dialog (its labels and buttons, the question before
-// replacing a file) in the user's language.
-QString askWithDialog(QWidget* parent, const QString& proposed) {
-    return withQtTexts([&] { return askInDialog(parent, proposed); });
 }
 
 SaveFileChooser& chooser() {
@@ -229,17 +219,12 @@ QString ViewerActions::copyText() const {
 }
 
 void ViewerActions::copy() {
-    const QString text = copyText();
-    if (text.isEmpty()) return;
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
-    QGuiApplication::clipboard()->setMimeData(data);
+    if (const QString text = copyText(); !text.isEmpty()) copyToClipboard(text);
 }
 
 void ViewerActions::exportCsv() {
     const QString proposed = QDir(exportFolder()).filePath(QStringLiteral("Registro.csv"));
-    const QString chosen = chooser() ? chooser()(&viewer_, proposed) : askWithDialog(&viewer_, proposed);
+    const QString chosen = chooser() ? chooser()(&viewer_, proposed) : askInDialog(&viewer_, proposed);
     if (chosen.isEmpty()) return;
     if (isLogInUse(chosen)) {
         tell(QStringLiteral(

@@ -3,19 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QTranslator>
 
 #include "report/summaryreport.h"
+#include "ui/qttranslations.h"
 #include "ui/summary/barchart.h"
+#include "ui/userorder.h"
 #include "ui/viewer/usersettings.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/windows_fixture.h"
@@ -314,8 +325,9 @@ TEST_F(SummaryWindowTest, ExportGivesTheCommandLinesBytes) {
         const QString file = path(QStringLiteral("t%1.csv").arg(tab));
         ASSERT_FALSE(s->exportCsv(file));
         const QByteArray window = read(file);
-        const report::SummaryReport cli = report::periodSummaryCsv(
-            {3, 2}, tab == 0 ? report::Grouping::month : report::Grouping::user, 20, platform::italianFormat, ';');
+        const report::SummaryReport cli =
+            report::periodSummaryCsv({3, 2}, tab == 0 ? report::Grouping::month : report::Grouping::user, 20,
+                                     platform::italianFormat, ';', userOrder(QLocale()));
         ASSERT_TRUE(cli.opened);
         EXPECT_EQ(window.toStdString(), cli.csv);
         EXPECT_GE(window.count("\r\n"), 3);
@@ -459,6 +471,234 @@ TEST_F(SummaryWindowTest, TextsOfTheLogAreShownAsTheyAreWritten) {
     EXPECT_EQ(column(s->userTable, 0),
               (QStringList{QStringLiteral("(senza utente)"), QStringLiteral("<b>capo</b>"), QStringLiteral("Totale")}));
     EXPECT_TRUE(s->userChart->toolTipHtml(1).contains(QStringLiteral("&lt;b&gt;capo&lt;/b&gt;")));
+}
+
+// Qt's own texts follow the user's language, in every window: the summary's
+// save dialog and its question before replacing a file, the right-click menus
+// of the months box and of the status line.
+TEST_F(SummaryWindowTest, QtsOwnDialogsAndMenusSpeakTheUsersLanguage) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        QLocale locale;
+        QStringList menu;  // of a text box
+        QString save, cancel, replace;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy),
+         {QStringLiteral("&Copia"), QStringLiteral("Seleziona tutto")},
+         QStringLiteral("Salva"),
+         QStringLiteral("Annulla"),
+         QStringLiteral("%1 esiste già.\nVuoi sostituirlo?")},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {QStringLiteral("&Copy"), QStringLiteral("Select All")},
+         QStringLiteral("Save"),
+         QStringLiteral("Cancel"),
+         QStringLiteral("%1 already exists.\nDo you want to replace it?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QTranslator* installed = installQtTranslations(c.locale);
+        for (QLineEdit* box : {viewer()->txtmesi, viewer()->txtbarra}) {
+            const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* a : menu->actions()) texts << a->text().section(QLatin1Char('\t'), 0, 0);
+            for (const QString& expected : c.menu)
+                EXPECT_TRUE(texts.contains(expected)) << texts.join(u'|').toStdString();
+        }
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+                  c.replace);
+#ifndef _WIN32  // Windows shows its own dialog, in its own language
+        // "Esporta…" with the real dialog, read and cancelled once it is open.
+        QStringList buttons;
+        QTimer::singleShot(0, s, [&buttons] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+            dialog->reject();
+        });
+        s->chooseFile = nullptr;
+        s->chooseAndExport();
+        EXPECT_TRUE(buttons.contains(c.save)) << buttons.join(u'|').toStdString();
+        EXPECT_TRUE(buttons.contains(c.cancel)) << buttons.join(u'|').toStdString();
+#endif
+        if (installed) QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+}
+
+// Users as the language sorts them, in the window and in the command line's
+// report alike; a header click sorts the same way.
+TEST_F(SummaryWindowTest, UsersAreListedAsTheLanguageSortsThem) {
+    fixture::LogBuilder log;
+    for (const char16_t* user : {u"Zeno", u"ada", u"\u00c9mile", u"Bruno", u"zoe"})
+        log.add(fixture::entry(fixture::oleDate(2000, 3, 1), 60, u"1", user));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    const QStringList sorted{QStringLiteral("ada"),  QStringLiteral("Bruno"), QStringLiteral("\u00c9mile"),
+                             QStringLiteral("Zeno"), QStringLiteral("zoe"),   QStringLiteral("Totale")};
+    EXPECT_EQ(column(s->userTable, 0), sorted);
+    s->tabs->setCurrentIndex(1);
+    const QString file = path(QStringLiteral("utenti.csv"));
+    ASSERT_FALSE(s->exportCsv(file));
+    const report::SummaryReport cli =
+        report::periodSummaryCsv({1, 0}, report::Grouping::user, 1, platform::italianFormat, ';', userOrder(QLocale()));
+    EXPECT_EQ(read(file).toStdString(), cli.csv);
+    EXPECT_NE(cli.csv.find("ada;1;0:1:0;1;1;0\r\nBruno;"), std::string::npos) << cli.csv;
+    s->userTable->sortByColumn(0, Qt::DescendingOrder);
+    s->userTable->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(column(s->userTable, 0), sorted);
+}
+
+// Copia (Ctrl+C, or the tables' context menu) copies the selected rows under
+// the headers; Seleziona tutto (Ctrl+A) selects every row; Esc and Ctrl+W
+// close the window.
+TEST_F(SummaryWindowTest, CopiesTheSelectedRowsAndClosesWithEscOrCtrlW) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    const QString header = QStringLiteral("Mese\tCollegamenti\tDurata\tCosto totale\tCosto medio\tCosti non letti\n");
+    const QString november = QStringLiteral("novembre 1999\t1\t0:0:10\t3\t3\t0\n");
+    const QString february = QStringLiteral("febbraio 2000\t1\t0:0:30\t2,25\t2,25\t0\n");
+    const QString march = QStringLiteral("marzo 2000\t1\t0:1:0\t1,5\t1,5\t0\n");
+    const QString total = QStringLiteral("Totale\t3\t0:1:40\t6,75\t2,25\t0\n");
+    QTableView* table = s->monthTable;
+    auto clipboard = [] { return QGuiApplication::clipboard()->text(); };
+    s->activateWindow();
+    QApplication::setActiveWindow(s);
+    auto selectRows = [table](std::initializer_list<int> rows) {
+        table->clearSelection();
+        for (const int r : rows)
+            table->selectionModel()->select(table->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    table->setFocus();
+
+    selectRows({2, 0});
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), header + november + march);
+
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), header + november + february + march + total);
+
+    // The menu of a right click, on the rows in the order shown.
+    table->sortByColumn(0, Qt::DescendingOrder);
+    selectRows({1});
+    QGuiApplication::clipboard()->clear();
+    const QPoint cell = table->visualRect(table->model()->index(1, 2)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(table->viewport(), &click);
+    ASSERT_TRUE(s->tableMenu->isVisible());
+    QStringList items;
+    for (const QAction* a : s->tableMenu->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Copia"), QStringLiteral("Seleziona tutto")}));
+    QTest::mouseClick(s->tableMenu, Qt::LeftButton, {}, s->tableMenu->actionGeometry(s->copyAction).center());
+    EXPECT_FALSE(s->tableMenu->isVisible());
+    EXPECT_EQ(clipboard(), header + february);
+
+    // The other tab's table, by its own headers.
+    s->tabs->setCurrentIndex(1);
+    s->userTable->setFocus();
+    s->userTable->selectionModel()->select(s->userTable->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(s->userTable, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboard().startsWith(QStringLiteral("Utente\tCollegamenti\t"))) << clipboard().toStdString();
+    EXPECT_TRUE(clipboard().endsWith(QStringLiteral("\nGiulia\t1\t0:0:30\t2,25\t2,25\t0\n")));
+
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        SummaryWindow* window = SummaryWindow::showFor(viewer());
+        ASSERT_NE(window, nullptr);
+        QApplication::setActiveWindow(window);
+        window->userTable->setFocus();
+        QTest::keyClick(window->userTable, key.key(), key.keyboardModifiers());
+        settle();
+        EXPECT_EQ(SummaryWindow::current(), nullptr) << QKeySequence(key).toString().toStdString();
+    }
+}
+
+// Every column shows whole when the window opens, the long names of billing
+// months too (at any scale: the suite runs this test also at twice the size).
+TEST_F(SummaryWindowTest, OpensWideEnoughForItsColumns) {
+    userSettings()->setValue(QStringLiteral("riepilogo/giornoInizio"), 15);
+    start(threeEntries());
+    clickMostra();
+    SummaryWindow* s = SummaryWindow::showFor(viewer());
+    ASSERT_NE(s, nullptr);
+    QApplication::processEvents();
+    for (const int tab : {0, 1}) {
+        s->tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QTableView* table = s->shownTable();
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        const QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            EXPECT_GE(header->sectionSize(c),
+                      std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
+                               header->sectionSizeHint(c)))
+                << c;
+    }
+}
+
+// A billing month of which the viewer's period holds one calendar month only
+// says from or until when (the period rule takes whole calendar months).
+TEST_F(SummaryWindowTest, AMonthThePeriodCutsShortSaysWhichPartIsIn) {
+    fixture::LogBuilder log = threeEntries();
+    log.add(fixture::entry(fixture::oleDate(2000, 12, 20), 5, u"0,5", u"Mario"));
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    s->billingDayBox->setValue(15);
+    struct Step {
+        std::function<void()> act;
+        QStringList months;
+    };
+    const Step steps[] = {
+        {[] {},
+         {QStringLiteral("15/10/1999 – 14/11/1999"), QStringLiteral("15/02/2000 – 14/03/2000"),
+          QStringLiteral("15/12/2000 – 14/01/2001"), QStringLiteral("Totale")}},
+        // Months 3 to 12 of 2000: February and January 2001 are not in it.
+        {[this] { click(viewer()->Option2); },
+         {QStringLiteral("15/02/2000 – 14/03/2000 (dal 01/03/2000)"),
+          QStringLiteral("15/12/2000 – 14/01/2001 (fino al 31/12/2000)"), QStringLiteral("Totale")}},
+        // All of 2000 and the Decembers before it.
+        {[this] { typeMonths(QStringLiteral("4")); },
+         {QStringLiteral("15/02/2000 – 14/03/2000"), QStringLiteral("15/12/2000 – 14/01/2001 (fino al 31/12/2000)"),
+          QStringLiteral("Totale")}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(column(s->monthTable, 0), step.months);
+    }
+    EXPECT_EQ(s->monthChart->bars().first().label, QStringLiteral("15/02/2000 – 14/03/2000"));
+    s->billingDayBox->setValue(1);
+    EXPECT_EQ(column(s->monthTable, 0).first(), QStringLiteral("febbraio 2000"));
+}
+
+// The chart names a billing month by its first day in the table's form of a date.
+TEST_F(SummaryWindowTest, TheChartWritesDatesAsTheTableDoes) {
+    struct Case {
+        QLocale locale;
+        QString row, bar;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("15/10/1999 – 14/11/1999"),
+         QStringLiteral("15/10/99")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("10/15/1999 – 11/14/1999"),
+         QStringLiteral("10/15/99")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        SummaryWindow* s = openSummary(threeEntries());
+        ASSERT_NE(s, nullptr);
+        s->billingDayBox->setValue(15);
+        EXPECT_EQ(column(s->monthTable, 0).first(), c.row);
+        EXPECT_EQ(s->monthChart->bars().first().shortLabel, c.bar);
+        s->close();
+        program.reset();
+        settle();
+    }
 }
 
 }  // namespace
