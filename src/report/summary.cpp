@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "logfile/logfile.h"
@@ -323,15 +324,25 @@ struct Builder {
     UserIndex userIndex;
     std::deque<SummaryRow> userRows;
     SummaryRow undated;
+    platform::CivilDate firstDay, lastDay;
     platform::CivilDays days;
     // The month of the entry before, which the next one often shares.
     std::pair<int, unsigned> lastMonth{0, 0};
     SummaryRow* lastMonthRow = nullptr;
 
+    // The row of the billing month of an entry dated `data`, noting its day.
     SummaryRow& monthRow(double data) {
         platform::CivilDate date;
         if (!days.of(data, date)) return undated;
+        noteDay(date);
         return monthRowOf(billingMonthStart(date, billingDay));
+    }
+
+    // Widens the span of the entries' days to `date`.
+    void noteDay(const platform::CivilDate& date) {
+        auto key = [](const platform::CivilDate& d) { return std::tuple(d.year, d.month, d.day); };
+        if (firstDay.year == 0 || key(date) < key(firstDay)) firstDay = date;
+        if (lastDay.year == 0 || key(date) > key(lastDay)) lastDay = date;
     }
 
     // The row of the billing month that starts on `start`.
@@ -407,6 +418,10 @@ struct Builder {
     }
 
     void add(double data, double durata, std::optional<double> cost, int decimals, std::string_view utente) {
+        if (!months) {
+            platform::CivilDate date;
+            if (days.of(data, date)) noteDay(date);
+        }
         add(months ? &monthRow(data) : nullptr, users ? &userRow(utente) : nullptr, detail::durationUnits(durata), cost,
             decimals);
     }
@@ -426,6 +441,10 @@ struct Builder {
 
     void finish() {
         if (months && users) byUser.total = byMonth.total;
+        for (Summary* s : {&byMonth, &byUser}) {
+            s->firstDay = firstDay;
+            s->lastDay = lastDay;
+        }
         for (auto& [key, row] : monthRows) byMonth.rows.push_back(std::move(row));
         if (undated.count > 0) byMonth.rows.push_back(std::move(undated));
         // Users decoded once each, in the order of their texts.
@@ -469,6 +488,7 @@ struct RowFacts {
     double cost;
     std::int64_t units;
     std::uint32_t user;              // the index in the UserIndex of the part the row is in
+    platform::CivilDate date;        // when dated
     platform::CivilDate monthStart;  // of the billing month, when dated
 };
 
@@ -492,9 +512,8 @@ void readFacts(int from, int to, int billingDay, RowFacts* facts, UserIndex* use
         const auto units = detail::durationUnits(fields.durata);
         f.hasUnits = units.has_value();
         f.units = units.value_or(0);
-        platform::CivilDate date;
-        f.dated = days.of(fields.data, date);
-        if (f.dated) f.monthStart = billingMonthStart(date, billingDay);
+        f.dated = days.of(fields.data, f.date);
+        if (f.dated) f.monthStart = billingMonthStart(f.date, billingDay);
         const std::string_view user = Builder::trimmed(withoutPadding(fields.utente, true));
         f.user = users->find(user, UserIndex::hash(user));
     }
@@ -549,6 +568,7 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     for (int r = 0; r < rows; ++r) {
         const RowFacts& f = facts[static_cast<std::size_t>(r)];
         if (f.plain) {
+            if (f.dated) b.noteDay(f.date);
             b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated,
                   userRowsOfPart[static_cast<std::size_t>(r / part)][f.user],
                   f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);

@@ -74,6 +74,9 @@ struct Summary {
     std::vector<SummaryRow> rows;
     // Every entry summarised.
     SummaryRow total;
+    // The days of the earliest and of the latest entry with a calendar date;
+    // year 0 when there is none.
+    platform::CivilDate firstDay, lastDay;
 };
 
 // The billing month that holds `date` when months start on `billingDay`

@@ -225,6 +225,34 @@ TEST_F(SummaryTest, EveryUserOfManyHasItsRow) {
     }
 }
 
+// The span of the entries' days, whichever way they are summarised, the
+// entries without a calendar date left out; none without a dated entry.
+TEST_F(SummaryTest, TheSpanOfTheEntriesDays) {
+    fixture::LogBuilder log;
+    log.add(entry(oleDate(2000, 2, 20, 23), 1, u"1", u"Mario"))
+        .add(entry(oleDate(1999, 11, 5), 1, u"1", u"Luca"))
+        .add(entry(1.0e9, 1, u"1", u"Mario"))
+        .add(entry(oleDate(2000, 3, 10), 1, u"abc", u"Giulia"))
+        .add(entry(oleDate(1999, 12, 31), 1, u"1", u"Luca"));
+    write(log, 5);
+    const auto entries = loaded(1);
+    std::vector<Summary> all{summarise(entries, Grouping::month, 15, platform::italianFormat),
+                             summarise(entries, Grouping::user, 15, platform::italianFormat)};
+    for (const int workers : {1, 3}) {
+        const Summaries shown = summariseShown(15, platform::italianFormat, workers);
+        all.push_back(shown.byMonth);
+        all.push_back(shown.byUser);
+    }
+    for (const Summary& s : all) {
+        EXPECT_EQ(s.firstDay, (CivilDate{1999, 11, 5}));
+        EXPECT_EQ(s.lastDay, (CivilDate{2000, 3, 10}));
+    }
+    const std::vector<SummaryEntry> undated{{1.0e9, 1, "1", "Mario"}};
+    const Summary none = summarise(undated, Grouping::month, 1, platform::italianFormat);
+    EXPECT_EQ(none.firstDay.year, 0);
+    EXPECT_EQ(none.lastDay.year, 0);
+}
+
 // Users are ordered by their characters, not by the code page's bytes
 // (0x80 is the euro sign, after every letter).
 TEST_F(SummaryTest, UsersAreOrderedByTheirCharacters) {

@@ -41,6 +41,7 @@
 #include "table/periodo.h"
 #include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
+#include "ui/summary/summarypdf.h"
 #include "ui/userorder.h"
 #include "ui/viewer/frmcool.h"
 #include "ui/viewer/tabtext.h"
@@ -440,96 +441,25 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
         pdf.setResolution(96);
         pdf.setTitle(windowTitle());
         pdf.setCreator(QStringLiteral("registro-viewer"));
-        QPainter painter(&pdf);
-        const QRectF page(QPointF(0, 0), QSizeF(pdf.width(), pdf.height()));
-        QFont body(font());
-        body.setPointSizeF(9);
-        QFont bold(body);
-        bold.setBold(true);
-        QFont title(body);
-        title.setPointSizeF(16);
-        title.setBold(true);
-        double y = page.top();
-
-        auto line = [&](const QFont& f, const QString& text) {
-            const QFontMetricsF fm(f, &pdf);
-            painter.setFont(f);
-            painter.drawText(QRectF(page.left(), y, page.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-            y += fm.height() * 1.3;
-        };
-        line(title, tr("Riepilogo"));
-        line(body, tr("Registro: %1").arg(logName()));
-        line(body, tr("Periodo: %1").arg(periodName()));
-        line(body, tr("Giorno di inizio: %1").arg(billingDayBox->value()));
-        y += QFontMetricsF(body, &pdf).height();
-
-        const double rowHeight = QFontMetricsF(body, &pdf).height() * 1.4;
-        // The first column as wide as its widest text (at most 40 % of the page), the others sharing the rest.
-        double firstWidth = 0;
-        for (const QTableView* table : {monthTable, userTable}) {
-            const QAbstractItemModel* model = table->model();
-            firstWidth =
-                std::max(firstWidth,
-                         QFontMetricsF(bold, &pdf).horizontalAdvance(model->headerData(0, Qt::Horizontal).toString()));
-            for (int r = 0; r < model->rowCount(); ++r)
-                firstWidth = std::max(
-                    firstWidth, QFontMetricsF(bold, &pdf).horizontalAdvance(model->index(r, 0).data().toString()));
-        }
-        firstWidth = std::min(firstWidth + 12, page.width() * 0.4);
-        const double otherWidth = (page.width() - firstWidth) / (columns - 1);
-        auto drawRow = [&](const QStringList& cells, const QFont& f, bool shaded) {
-            painter.setFont(f);
-            const QFontMetricsF fm(f, &pdf);
-            if (shaded) painter.fillRect(QRectF(page.left(), y, page.width(), rowHeight), QColor(0xee, 0xee, 0xee));
-            double x = page.left();
-            for (int c = 0; c < cells.size(); ++c) {
-                const double w = c == 0 ? firstWidth : otherWidth;
-                const QRectF cell(x + 3, y, w - 6, rowHeight);
-                // A bold text that does not fit is written in the body's weight before it is elided.
-                const bool narrower = f.bold() && fm.horizontalAdvance(cells.at(c)) > cell.width();
-                painter.setFont(narrower ? body : f);
-                const QFontMetricsF cellMetrics(narrower ? body : f, &pdf);
-                painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                                 cellMetrics.elidedText(cells.at(c), Qt::ElideRight, cell.width()));
-                x += w;
-            }
-            painter.setPen(QPen(QColor(0xbb, 0xbb, 0xbb), 0));
-            painter.drawLine(QPointF(page.left(), y + rowHeight), QPointF(page.right(), y + rowHeight));
-            painter.setPen(Qt::black);
-            y += rowHeight;
-        };
-
-        for (const auto& [table, chart, heading] :
-             {std::tuple{monthTable, monthChart, tr("Per mese")}, std::tuple{userTable, userChart, tr("Per utente")}}) {
-            const double headingHeight = QFontMetricsF(bold, &pdf).height() * 1.5;
-            if (y + headingHeight + rowHeight * 2 > page.bottom()) {
-                pdf.newPage();
-                y = page.top();
-            }
-            line(bold, heading);
-            const QAbstractItemModel* model = table->model();
-            QStringList headers;
-            for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
-            drawRow(headers, bold, true);
-            for (int r = 0; r < model->rowCount(); ++r) {
-                if (y + rowHeight > page.bottom()) {  // continues on the next page, under the headers again
-                    pdf.newPage();
-                    y = page.top();
-                    drawRow(headers, bold, true);
-                }
-                QStringList cells;
-                for (int c = 0; c < model->columnCount(); ++c) cells << model->index(r, c).data().toString();
-                drawRow(cells, model->index(r, 0).data(totalRole).toBool() ? bold : body, false);
-            }
-            y += rowHeight;
-            const double chartHeight = std::min(page.height() * 0.35, 320.0);
-            if (y + chartHeight > page.bottom()) {
-                pdf.newPage();
-                y = page.top();
-            }
-            chart->paintChart(painter, QRectF(page.left(), y, page.width(), chartHeight), body);
-            y += chartHeight + rowHeight;
-        }
+        const QLocale locale;
+        const QString dateFormat = shortDateFormat(locale);
+        auto dateText = [&](const platform::CivilDate& d) { return locale.toString(qdate(d), dateFormat); };
+        // The days the period's entries span.
+        const report::Summary& s = byMonth_;
+        QString period = tr("Periodo: %1").arg(periodName());
+        if (s.firstDay.year != 0 && s.firstDay == s.lastDay)
+            period += tr(" (collegamenti del %1)").arg(dateText(s.firstDay));
+        else if (s.firstDay.year != 0)
+            period += tr(" (collegamenti dal %1 al %2)").arg(dateText(s.firstDay), dateText(s.lastDay));
+        SummaryPdf content;
+        content.title = tr("Riepilogo");
+        content.heading = {tr("Registro: %1").arg(logName()), period,
+                           tr("Giorno di inizio: %1").arg(billingDayBox->value())};
+        content.tables = {{tr("Per mese"), monthTable->model(), monthChart},
+                          {tr("Per utente"), userTable->model(), userChart}};
+        content.printed = dateText(platform::services().today());
+        content.boldRole = totalRole;
+        writeSummaryPdf(pdf, content, font());
     }
     return commit(file, path);
 }

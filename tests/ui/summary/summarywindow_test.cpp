@@ -12,9 +12,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -424,11 +426,12 @@ TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     for (const QString& expected :
          {QStringLiteral("Riepilogo"), QStringLiteral("Registro: Registro.dat"),
-          QStringLiteral("Periodo: Ultimi 14 mesi"), QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"),
-          QStringLiteral("Per utente"), QStringLiteral("28/10/1999 – 27/11/1999"),
-          QStringLiteral("28/01/2000 – 27/02/2000"), QStringLiteral("28/02/2000 – 27/03/2000"),
-          QStringLiteral("Giulia"), QStringLiteral("Luca"), QStringLiteral("Mario"), QStringLiteral("6,75"),
-          QStringLiteral("0:1:40"), QStringLiteral("Costo"), QStringLiteral("Durata (ore)")}) {
+          QStringLiteral("Periodo: Ultimi 14 mesi (collegamenti dal 05/11/1999 al 10/03/2000)"),
+          QStringLiteral("Giorno di inizio: 28"), QStringLiteral("Per mese"), QStringLiteral("Per utente"),
+          QStringLiteral("28/10/1999 – 27/11/1999"), QStringLiteral("28/01/2000 – 27/02/2000"),
+          QStringLiteral("28/02/2000 – 27/03/2000"), QStringLiteral("Giulia"), QStringLiteral("Luca"),
+          QStringLiteral("Mario"), QStringLiteral("6,75"), QStringLiteral("0:1:40"), QStringLiteral("Costo"),
+          QStringLiteral("Durata (ore)")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     EXPECT_EQ(text.count(QStringLiteral("Totale")), 2);
@@ -460,6 +463,91 @@ TEST_F(SummaryWindowTest, ALongTableContinuesOnTheNextPageUnderItsHeaders) {
     EXPECT_GE(pagesWithUsers, 2);
     const QString all = pages.join(QString());
     for (int i = 0; i < 90; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Utente %1").arg(100 + i))) << i;
+}
+
+// The output of one of poppler's tools on `file`.
+QString popplerOutput(const QString& tool, const QStringList& arguments, const QString& file) {
+    QProcess p;
+    p.start(tool, arguments + QStringList{file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every page says its number and the date of printing; "Tutti" says the days
+// its entries span; a table's headers are bold and whole, and its columns
+// stand in the same places, on every page it goes on over.
+TEST_F(SummaryWindowTest, PdfPagesAreNumberedDatedAndKeepTheirColumns) {
+    fixture::LogBuilder log;
+    for (int i = 0; i < 90; ++i) {
+        const std::string name = "Utente " + std::to_string(100 + i);
+        log.add(fixture::entry(fixture::oleDate(1999, 12 - i % 2, 1 + i % 28), 60 + i * 1000, u"1234,5",
+                               std::u16string(name.begin(), name.end())));
+    }
+    SummaryWindow* s = openSummary(log);
+    ASSERT_NE(s, nullptr);
+    s->billingDayBox->setValue(15);
+    const QString file = path(QStringLiteral("pagine.pdf"));
+    ASSERT_FALSE(s->exportPdf(file));
+#ifdef _WIN32
+    GTEST_SKIP() << "poppler's tools are the host's, which a Windows program under Wine does not start; the Linux "
+                    "suite reads this PDF";
+#endif
+    const QStringList pages = pdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Periodo: Tutti (collegamenti dal 02/11/1999 al 27/12/1999)")))
+        << pages[0].toStdString();
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Stampato il 15/03/2000"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Pagina %1 di %2").arg(p + 1).arg(pages.size()))) << p;
+    }
+
+    // Bold: each header row's texts, as pdftohtml writes them, inside <b>.
+    const QString xml = popplerOutput(QStringLiteral("pdftohtml"),
+                                      {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-stdout")}, file);
+    static const QRegularExpression text(QStringLiteral("<text top=\"(\\d+)\"[^>]*>(.*)</text>"));
+    QMap<QString, QStringList> rows;  // the texts at one height of one page
+    int page = 0;
+    for (const QString& line : xml.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("<page "))) ++page;
+        const auto m = text.match(line);
+        if (m.hasMatch()) rows[QStringLiteral("%1/%2").arg(page).arg(m.captured(1))] << m.captured(2);
+    }
+    int headerRows = 0;
+    for (const QStringList& row : rows) {
+        if (!row.join(QString()).contains(QStringLiteral("Collegamenti"))) continue;
+        ++headerRows;
+        QString plain = row.join(QLatin1Char(' '));
+        plain.remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+        EXPECT_TRUE(plain.contains(QStringLiteral("Costi non letti"))) << plain.toStdString();
+        for (const QString& t : row)
+            EXPECT_TRUE(t.startsWith(QStringLiteral("<b>")) && t.endsWith(QStringLiteral("</b>"))) << t.toStdString();
+    }
+    EXPECT_GE(headerRows, 4);
+
+    // The users' table on every page it is on: its headers' words where they were.
+    const QString boxes = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, file);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<QStringList> userHeaders;  // "word@xMin-xMax" of each page's users' header
+    for (const QString& pageBoxes : boxes.split(QStringLiteral("<page "), Qt::SkipEmptyParts)) {
+        if (!pageBoxes.contains(QStringLiteral(">Utente</word>"))) continue;
+        QStringList header;
+        bool inHeader = false;
+        for (auto it = word.globalMatch(pageBoxes); it.hasNext();) {
+            const auto m = it.next();
+            // The words of the header that follows "Utente" (the users' header; the rows hold "Utente 1xx").
+            if (m.captured(3) == QStringLiteral("Utente")) {
+                inHeader = true;
+                header.clear();
+            }
+            if (inHeader) header << m.captured(3) + QLatin1Char('@') + m.captured(1) + QLatin1Char('-') + m.captured(2);
+            if (inHeader && m.captured(3) == QStringLiteral("letti")) inHeader = false;
+            if (header.size() > 1 && !inHeader) break;
+        }
+        userHeaders << header;
+    }
+    ASSERT_GE(userHeaders.size(), 2);
+    for (const QStringList& header : userHeaders) EXPECT_EQ(header, userHeaders.front());
 }
 
 TEST_F(SummaryWindowTest, TextsOfTheLogAreShownAsTheyAreWritten) {
