@@ -184,8 +184,8 @@ private:
     QRectF page_;
     QFont body_, bold_, title_;
     QFont cellBody_, cellBold_;  // of the tables
-    double rowHeight_ = 0;   // of a line in the body's font
-    double cellHeight_ = 0;  // of a table's row
+    double rowHeight_ = 0;       // of a line in the body's font
+    double cellHeight_ = 0;      // of a table's row
     double bottom_ = 0, y_ = 0;
     int pageNumber_ = 0;
 };

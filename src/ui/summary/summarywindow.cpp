@@ -231,12 +231,13 @@ SummaryWindow* SummaryWindow::showFor(frmcool* viewer) {
     if (!window) {
         window = new SummaryWindow;
         instance() = window;
-        window->fitWidth();
         connect(viewer, &frmcool::periodShown, window, &SummaryWindow::refresh);
         connect(viewer, &frmcool::closed, window, &QWidget::close);
         connect(viewer, &QObject::destroyed, window, &QWidget::close);
     }
+    const bool opened = !window->isVisible();
     window->show();
+    if (opened) window->fitWidth();
     window->raise();
     window->activateWindow();
     return window;
@@ -276,8 +277,9 @@ QString SummaryWindow::copyText() const {
 }
 
 void SummaryWindow::fitWidth() {
-    // The tables' width as laid out now (the two tabs' pages are alike).
-    layout()->activate();
+    // The room around a table, as the window is laid out now that it is shown
+    // (the two tabs' pages are alike).
+    const int around = width() - shownTable()->width();
     int wanted = width();
     for (const QTableView* table : {monthTable, userTable}) {
         int columnsWidth = 0;
@@ -285,9 +287,8 @@ void SummaryWindow::fitWidth() {
             columnsWidth += std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
                                      table->horizontalHeader()->sectionSizeHint(c));
         // The frame and room for a vertical scroll bar.
-        const int needed = columnsWidth + 2 * table->frameWidth() +
-                           table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
-        wanted = std::max(wanted, width() + needed - monthTable->width());
+        wanted = std::max(wanted, around + columnsWidth + 2 * table->frameWidth() +
+                                      table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table));
     }
     if (const QScreen* shown = screen()) wanted = std::min(wanted, shown->availableGeometry().width());
     if (wanted > width()) resize(wanted, height());

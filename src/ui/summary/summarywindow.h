@@ -81,8 +81,8 @@ public:
 
 private:
     void fill(report::Grouping grouping);
-    // Widens the window so that both tables show their columns whole, within
-    // the screen.
+    // Widens the shown window so that both tables show their columns whole,
+    // within the screen.
     void fitWidth();
     std::optional<QString> refusedTarget(const QString& path) const;
     QString rowLabel(const report::SummaryRow& row) const;

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -714,6 +715,9 @@ TEST_F(SummaryWindowTest, OpensWideEnoughForItsColumns) {
     SummaryWindow* s = SummaryWindow::showFor(viewer());
     ASSERT_NE(s, nullptr);
     QApplication::processEvents();
+    // Wider, but only as wide as its columns want (the screen has room to spare).
+    EXPECT_GT(s->width(), 720);
+    EXPECT_LT(s->width(), s->screen()->availableGeometry().width());
     for (const int tab : {0, 1}) {
         s->tabs->setCurrentIndex(tab);
         QApplication::processEvents();
@@ -727,6 +731,13 @@ TEST_F(SummaryWindowTest, OpensWideEnoughForItsColumns) {
                                header->sectionSizeHint(c)))
                 << c;
     }
+    s->close();
+    settle();
+    // With calendar months the columns fit the window's first width.
+    userSettings()->setValue(QStringLiteral("riepilogo/giornoInizio"), 1);
+    s = SummaryWindow::showFor(viewer());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width(), 720);
 }
 
 // A billing month of which the viewer's period holds one calendar month only
