@@ -33,7 +33,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 120
 
 pictures: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/window-pictures docs
+	# On a screen of a desktop's size: the windows open as wide as they want.
+	QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tools/desktop-screen.json $(BUILD)/tools/window-pictures docs
 
 test-sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCALLOG_SANITIZE=ON $(CMAKE_FLAGS)

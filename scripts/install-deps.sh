@@ -29,7 +29,7 @@ packages=(
   man-db
   # The time zone database, for the tests of the clock in real zones.
   tzdata
-  # Qt's own texts in Italian, for the export's save dialog.
+  # Qt's own texts in the user's language: the dialogs, the text boxes' menus.
   qt6-translations-l10n
   # The summary's PDF, checked by its text in the tests; the picture of its first page.
   poppler-utils

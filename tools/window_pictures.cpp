@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     auto* summary = callog::ui::SummaryWindow::showFor(viewer);
     if (summary == nullptr) return 1;
     summary->billingDayBox->setValue(15);
-    summary->resize(760, 620);
+    summary->resize(summary->width(), 620);
     QApplication::processEvents();
     summary->grab().save(QString::fromStdString((out / "summary-window.png").string()));
     // The first page of its PDF, drawn by pdftoppm (poppler-utils).

@@ -202,6 +202,8 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(billingDayBox, &QSpinBox::valueChanged, this, [this](int day) {
         userSettings()->setValue(billingDayKey, day);
         refresh();
+        // Its months' names may be longer now.
+        if (isVisible()) fitWidth();
     });
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
     connect(tabs, &QTabWidget::currentChanged, this, [this] {

@@ -82,7 +82,7 @@ public:
 private:
     void fill(report::Grouping grouping);
     // Widens the shown window so that both tables show their columns whole,
-    // within the screen.
+    // within the screen: when it opens and when the billing day changes.
     void fitWidth();
     std::optional<QString> refusedTarget(const QString& path) const;
     QString rowLabel(const report::SummaryRow& row) const;

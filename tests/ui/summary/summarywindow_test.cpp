@@ -733,11 +733,15 @@ TEST_F(SummaryWindowTest, OpensWideEnoughForItsColumns) {
     }
     s->close();
     settle();
-    // With calendar months the columns fit the window's first width.
+    // With calendar months the columns fit the window's first width; a billing
+    // day chosen then widens it as far as opening with it would.
+    const int wide = s->width();
     userSettings()->setValue(QStringLiteral("riepilogo/giornoInizio"), 1);
     s = SummaryWindow::showFor(viewer());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->width(), 720);
+    s->billingDayBox->setValue(15);
+    EXPECT_EQ(s->width(), wide);
 }
 
 // A billing month of which the viewer's period holds one calendar month only
