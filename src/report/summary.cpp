@@ -488,14 +488,24 @@ struct RowFacts {
     double cost;
     std::int64_t units;
     std::uint32_t user;              // the index in the UserIndex of the part the row is in
-    platform::CivilDate date;        // when dated
     platform::CivilDate monthStart;  // of the billing month, when dated
 };
 
-// Reads rows from..to-1 of the table into `facts`, their users into `users`.
-// Reads the table and nothing else shared, so that parts of the rows can be
-// read at once.
-void readFacts(int from, int to, int billingDay, RowFacts* facts, UserIndex* users) {
+// What a part of the rows found besides their facts: their users, and the
+// least and the greatest date among its plain rows with a calendar date
+// (whose days are the least and the greatest day: a date's day never falls
+// as its value grows).
+struct PartFacts {
+    UserIndex users;
+    double firstDate = std::numeric_limits<double>::infinity();
+    double lastDate = -std::numeric_limits<double>::infinity();
+};
+
+// Reads rows from..to-1 of the table into `facts`, what the part found into
+// `part`. Reads the table and nothing else shared, so that parts of the rows
+// can be read at once.
+void readFacts(int from, int to, int billingDay, RowFacts* facts, PartFacts* part) {
+    UserIndex* users = &part->users;
     platform::CivilDays days;
     Tabella::RowFields fields;
     for (int r = from; r < to; ++r) {
@@ -512,8 +522,13 @@ void readFacts(int from, int to, int billingDay, RowFacts* facts, UserIndex* use
         const auto units = detail::durationUnits(fields.durata);
         f.hasUnits = units.has_value();
         f.units = units.value_or(0);
-        f.dated = days.of(fields.data, f.date);
-        if (f.dated) f.monthStart = billingMonthStart(f.date, billingDay);
+        platform::CivilDate date;
+        f.dated = days.of(fields.data, date);
+        if (f.dated) {
+            f.monthStart = billingMonthStart(date, billingDay);
+            part->firstDate = std::min(part->firstDate, fields.data);
+            part->lastDate = std::max(part->lastDate, fields.data);
+        }
         const std::string_view user = Builder::trimmed(withoutPadding(fields.utente, true));
         f.user = users->find(user, UserIndex::hash(user));
     }
@@ -542,33 +557,37 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     // started is read here too. Each part finds its own users.
     const int part = std::max((rows + workers - 1) / workers, 1);
     const int parts = (rows + part - 1) / part;
-    std::vector<UserIndex> partUsers(static_cast<std::size_t>(parts));
+    std::vector<PartFacts> found(static_cast<std::size_t>(parts));
     std::vector<std::thread> threads;
     for (int p = 1; p < parts; ++p) {
         const int from = p * part, to = std::min(rows, from + part);
-        UserIndex* users = &partUsers[static_cast<std::size_t>(p)];
+        PartFacts* partFacts = &found[static_cast<std::size_t>(p)];
         try {
-            threads.emplace_back(readFacts, from, to, billingDay, facts, users);
+            threads.emplace_back(readFacts, from, to, billingDay, facts, partFacts);
         } catch (const std::system_error&) {
-            readFacts(from, to, billingDay, facts, users);
+            readFacts(from, to, billingDay, facts, partFacts);
         }
     }
-    if (parts > 0) readFacts(0, std::min(rows, part), billingDay, facts, &partUsers[0]);
+    if (parts > 0) readFacts(0, std::min(rows, part), billingDay, facts, &found[0]);
     for (std::thread& t : threads) t.join();
 
-    // Each part's users as the summary's rows, then the rows added in their
-    // order, as the totals add them.
+    // Each part's users as the summary's rows and its days in the span, then
+    // the rows added in their order, as the totals add them.
     std::vector<std::vector<SummaryRow*>> userRowsOfPart(static_cast<std::size_t>(parts));
-    for (std::size_t p = 0; p < partUsers.size(); ++p)
-        for (std::size_t i = 0; i < partUsers[p].size(); ++i) {
-            const std::string& user = partUsers[p].name(i);
+    platform::CivilDate day;
+    for (std::size_t p = 0; p < found.size(); ++p) {
+        const UserIndex& users = found[p].users;
+        for (std::size_t i = 0; i < users.size(); ++i) {
+            const std::string& user = users.name(i);
             userRowsOfPart[p].push_back(&b.userRowOf(user, UserIndex::hash(user)));
         }
+        for (const double date : {found[p].firstDate, found[p].lastDate})
+            if (b.days.of(date, day)) b.noteDay(day);
+    }
     std::string costo, utente;
     for (int r = 0; r < rows; ++r) {
         const RowFacts& f = facts[static_cast<std::size_t>(r)];
         if (f.plain) {
-            if (f.dated) b.noteDay(f.date);
             b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated,
                   userRowsOfPart[static_cast<std::size_t>(r / part)][f.user],
                   f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
