@@ -404,11 +404,16 @@ TEST_F(SummaryWindowTest, ExportAsksForTheFileInTheLastFolderAndSaysWhyItFailed)
     EXPECT_NE(services.messages[0].text.find(u"non può essere sovrascritto"), std::u16string::npos);
 }
 
-QString pdfText(const QString& file) {
+// The output of one of poppler's tools on `file`.
+QString popplerOutput(const QString& tool, const QStringList& arguments, const QString& file) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.start(tool, arguments + QStringList{file, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString& file) {
+    return popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout")}, file);
 }
 
 TEST_F(SummaryWindowTest, PdfHoldsTheLogThePeriodTheBillingDayAndBothTables) {
@@ -464,14 +469,6 @@ TEST_F(SummaryWindowTest, ALongTableContinuesOnTheNextPageUnderItsHeaders) {
     EXPECT_GE(pagesWithUsers, 2);
     const QString all = pages.join(QString());
     for (int i = 0; i < 90; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Utente %1").arg(100 + i))) << i;
-}
-
-// The output of one of poppler's tools on `file`.
-QString popplerOutput(const QString& tool, const QStringList& arguments, const QString& file) {
-    QProcess p;
-    p.start(tool, arguments + QStringList{file, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Every page says its number and the date of printing; "Tutti" says the days
