@@ -12,14 +12,16 @@
 //   open viewer    "Mostra" clicked until the status line is written, each
 //                  followed by a period change in mode 1 on the viewer it
 //                  opened, against which it is judged;
-//   scroll to end  the grid scrolled from its first row to the last one.
+//   jumps          from the grid's first row to its last by Ctrl+End and by the
+//                  thumb of the scroll bar dragged to the bottom, and to the
+//                  middle by the thumb, the requests to the row provider counted.
 //
 // The baseline, the period changes, their parts and opening the viewer are
 // measured in rounds: each round runs a baseline, then each operation of its
 // session once, so that a busy phase of a shared machine slows the baseline
 // and the operations it is compared with alike. Each figure is the median of
 // its rounds; the spread (least, quartiles, most) is printed beside it.
-// Scrolling runs under Google Benchmark (least of its repetitions).
+// The jumps run under Google Benchmark (least of its repetitions).
 //
 // After the runs it prints the figures, the ratios measured in this run and
 // whether each budget is met. It exits 0 when a budget is missed; it exits 1
@@ -47,6 +49,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "demolog.h"
@@ -85,6 +88,10 @@ constexpr int rounds = 61;
 // Budgets.
 constexpr double periodChangeBudget = 2.0;  // x baseline
 constexpr double openViewerBudget = 1.5;    // x period change in mode 1
+constexpr int jumpToEndBudget = 1;          // requests: the last rows, read backward from the end
+// Requests of a jump to the middle: a walk of the largest pages from the nearer
+// end, then the rows in sight.
+constexpr int jumpToMiddleBudget = largest / 2 / ui::GridModel::largestPage + 2;
 
 const std::u16string registro(logPath());
 
@@ -110,7 +117,6 @@ struct OperationReads {
     int rows = 0;
 };
 std::map<std::string, OperationReads> largestLogReads;
-std::optional<int> largestLogScrollRows;
 
 std::string name(const char* operation, int entries) { return std::string(operation) + "/" + std::to_string(entries); }
 
@@ -226,7 +232,7 @@ void periodChanges(int entries, std::int16_t mode) {
         session.error = "the viewer was closed";
     } else if (numrighe <= 0 || numrighe > entries || (mode == 1 && numrighe != entries)) {
         session.error = "the table does not hold the period's entries";
-    } else if (window->DBtab->model()->rowCount() != std::min(numrighe, ui::GridModel::firstPage)) {
+    } else if (window->DBtab->model()->heldRows() != std::min(numrighe, ui::GridModel::firstPage)) {
         session.error = "the grid does not hold exactly its first page";
     }
     if (entries == largest)
@@ -305,7 +311,7 @@ void openViewer(int entries) {
             session.error = "the viewer did not open";
             return;
         }
-        if (window->DBtab->model()->rowCount() != std::min(entries, ui::GridModel::firstPage)) {
+        if (window->DBtab->model()->heldRows() != std::min(entries, ui::GridModel::firstPage)) {
             session.error = "the opened grid does not hold exactly its first page";
             return;
         }
@@ -340,45 +346,56 @@ void openViewer(int entries) {
     if (entries == largest) largestLogReads[name("open viewer", entries)] = {largestOpen, numrighe};
 }
 
-// ---- scrolling
+// ---- jumps
 
-void scrollGrid(benchmark::State& state, int entries) {
+struct Jump {
+    const char* name;  // of the benchmark
+    const char* what;  // of its requests
+    std::function<bool(ui::DataGrid&)> move;
+    double thumb;  // where it leaves the thumb, -1 where it leaves the last row at the bottom
+};
+
+const std::array<Jump, 3> jumps{
+    Jump{"ctrl_end", "Ctrl+End", pressCtrlEnd, -1},
+    Jump{"thumb_to_end", "thumb to the end", [](ui::DataGrid& grid) { return dragThumbTo(grid, 1.0); }, -1},
+    Jump{"thumb_to_middle", "thumb to the middle", [](ui::DataGrid& grid) { return dragThumbTo(grid, 0.5); }, 0.5},
+};
+
+void jumpGrid(benchmark::State& state, int entries, const Jump& jump) {
     enter(entries);
     ui::ViewerHost host;
     ReadStats reads;
     ui::frmcool* window = openCounted(state, host, reads);
     if (window == nullptr) return;
-    ReadStats lastScroll;
-    std::optional<int> rows;
-    bool lastRowShown = true;
+    ui::DataGrid& grid = *window->DBtab;
+    ReadStats last;
+    bool read = true;
+    bool inPlace = true;
     for (auto _ : state) {
         state.PauseTiming();
-        // Back to the first page, seen from the top (a grid refreshed while its
-        // view shows the end fetches on by itself).
-        window->DBtab->view()->scrollToTop();
-        window->DBtab->Refresh();
+        // Back to the first page, seen from the top.
+        grid.Refresh();
+        grid.view()->setCurrentIndex(grid.model()->index(0, 0));
         QCoreApplication::processEvents();
         reads.clear();
         state.ResumeTiming();
 
-        rows = scrollToEnd(*window->DBtab);
+        read = jump.move(grid) && read;
 
         state.PauseTiming();
-        lastScroll = reads;
-        lastRowShown = lastRowShown && lastVisibleRow(*window->DBtab) == numrighe - 1;
+        last = reads;
+        const QScrollBar* bar = grid.view()->verticalScrollBar();
+        inPlace = inPlace && (jump.thumb < 0 ? lastVisibleRow(grid) == numrighe - 1
+                                             : bar->value() == static_cast<int>(bar->maximum() * jump.thumb));
         state.ResumeTiming();
-        if (rows != numrighe) break;
     }
-    if (rows != numrighe)
-        state.SkipWithError("scrolling did not reach the last row");
-    else if (!lastRowShown)
-        state.SkipWithError("the last row is not in sight after scrolling");
-    state.counters["requests"] = lastScroll.requests;
-    state.counters["largest_request"] = lastScroll.largestRequest;
-    if (entries == largest) {
-        largestLogReads[name("scroll to end", entries)] = {lastScroll, numrighe};
-        largestLogScrollRows = rows;
-    }
+    if (!read)
+        state.SkipWithError("rows in sight were not read");
+    else if (!inPlace)
+        state.SkipWithError("the view is not where the jump leads");
+    state.counters["requests"] = last.requests;
+    state.counters["largest_request"] = last.largestRequest;
+    if (entries == largest) largestLogReads[jump.what] = {last, numrighe};
 }
 
 // ---- results
@@ -474,20 +491,22 @@ bool summarise(const Reporter& reporter) {
     std::printf("\nmachine: %u processors, %s\n", std::thread::hardware_concurrency(), cpuModel().c_str());
     std::printf(
         "figures: wall-clock milliseconds per operation; the median of %d interleaved rounds, each baseline "
-        "measured in the rounds of the operations it is compared with (scroll: least of %d repetitions)\n\n",
+        "measured in the rounds of the operations it is compared with (jumps: least of %d repetitions)\n\n",
         rounds, repetitions);
-    std::printf("%8s %10s %12s %7s %10s %12s %7s %12s %12s\n", "entries", "baseline", "mode 1", "ratio", "baseline",
-                "mode 3", "ratio", "open viewer", "scroll");
+    std::printf("%8s %10s %12s %7s %10s %12s %7s %12s %10s %10s %10s\n", "entries", "baseline", "mode 1", "ratio",
+                "baseline", "mode 3", "ratio", "open viewer", "ctrl+end", "thumb end", "thumb mid");
     for (const int n : sizes) {
         const auto base1 = median(name("mode 1", n), "baseline");
         const auto mode1 = median(name("mode 1", n), "period change");
         const auto base3 = median(name("mode 3", n), "baseline");
         const auto mode3 = median(name("mode 3", n), "period change");
-        std::printf("%8d %10s %12s %7s %10s %12s %7s %12s %12s\n", n, cell(base1, "%.3f").c_str(),
+        std::printf("%8d %10s %12s %7s %10s %12s %7s %12s %10s %10s %10s\n", n, cell(base1, "%.3f").c_str(),
                     cell(mode1, "%.3f").c_str(), cell(ratio(mode1, base1), "%.2f").c_str(), cell(base3, "%.3f").c_str(),
                     cell(mode3, "%.3f").c_str(), cell(ratio(mode3, base3), "%.2f").c_str(),
                     cell(median(name("open viewer", n), "open viewer"), "%.3f").c_str(),
-                    cell(figure(reporter, name("scroll_to_end", n)), "%.3f").c_str());
+                    cell(figure(reporter, name(jumps[0].name, n)), "%.3f").c_str(),
+                    cell(figure(reporter, name(jumps[1].name, n)), "%.3f").c_str(),
+                    cell(figure(reporter, name(jumps[2].name, n)), "%.3f").c_str());
     }
     const std::string largestMode1 = name("mode 1", largest);
     std::printf("\n");
@@ -539,21 +558,29 @@ bool summarise(const Reporter& reporter) {
     judge("open viewer / period change mode 1 of the same rounds (32766 entries)",
           ratio(median(largestOpen, "open viewer"), median(largestOpen, "period change")), openViewerBudget);
 
-    // On demand: no request asks for all the rows, and scrolling to the end takes
-    // several requests.
-    bool onDemand = largestLogScrollRows == largest && !largestLogReads.empty();
+    // On demand: no request asks for all the rows, and a jump takes a few.
+    bool onDemand = !largestLogReads.empty();
     for (const auto& [operation, op] : largestLogReads) {
         std::printf("reads: %s: %d requests, at most %d of %d rows in one\n", operation.c_str(), op.reads.requests,
                     op.reads.largestRequest, op.rows);
         onDemand = onDemand && op.reads.largestRequest < op.rows;
     }
-    const auto scroll = largestLogReads.find(name("scroll to end", largest));
-    onDemand = onDemand && scroll != largestLogReads.end() && scroll->second.reads.requests > 1;
-    if (largestLogReads.size() < 4) {
+    if (largestLogReads.size() < 3 + jumps.size()) {
         std::printf("budget: grid rows fetched on demand (32766 entries): not measured\n");
     } else {
         std::printf("budget: grid rows fetched on demand, no request for all the rows (32766 entries): %s\n",
                     onDemand ? "met" : "MISSED");
+    }
+    for (const Jump& jump : jumps) {
+        const int budget = jump.thumb < 0 ? jumpToEndBudget : jumpToMiddleBudget;
+        const auto it = largestLogReads.find(jump.what);
+        if (it == largestLogReads.end()) {
+            std::printf("budget: requests of a jump, %s (32766 entries): not measured\n", jump.what);
+            continue;
+        }
+        const int requests = it->second.reads.requests;
+        std::printf("budget: requests of a jump, %s (32766 entries) = %d (<= %d): %s\n", jump.what, requests, budget,
+                    requests <= budget ? "met" : "MISSED");
     }
     return measured;
 }
@@ -568,7 +595,10 @@ void registerBenchmarks() {
                                 [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
             ->ReportAggregatesOnly(true);
     };
-    for (const int n : sizes) tune(benchmark::RegisterBenchmark(name("scroll_to_end", n).c_str(), scrollGrid, n));
+    for (const Jump& jump : jumps)
+        for (const int n : sizes)
+            tune(benchmark::RegisterBenchmark(name(jump.name, n).c_str(),
+                                              [n, &jump](benchmark::State& state) { jumpGrid(state, n, jump); }));
 }
 
 }  // namespace

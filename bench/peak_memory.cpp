@@ -4,10 +4,9 @@
 //   callog-peak-memory LOG
 //
 // Copies LOG into a scratch folder as its Registro.dat, starts the real program
-// there, clicks "Mostra", waits for the status line, scrolls the grid to its
-// last row and prints the process's peak resident set size (getrusage
-// ru_maxrss) against the budget. Exits 0 when the budget is missed; 1 only when
-// it could not measure.
+// there, clicks "Mostra", waits for the status line, drags the grid's thumb to
+// its last row, has the grid read every row (the most it can hold) and prints the process's peak resident set size
+// (getrusage ru_maxrss) against the budget. Exits 0 when the budget is missed; 1 only when it could not measure.
 
 #include <sys/resource.h>
 
@@ -71,17 +70,21 @@ int main(int argc, char** argv) {
             status = fail("the viewer did not open");
         } else {
             QCoreApplication::processEvents();
-            const auto rows = bench::scrollToEnd(*window->DBtab);
+            // The thumb dragged to the bottom, then every row read: the most the grid holds.
+            const bool read = bench::dragThumbTo(*window->DBtab, 1.0);
+            ui::GridModel& model = *window->DBtab->model();
+            model.readRows(0, model.rowCount() - 1);
+            const int rows = model.heldRows();
             if (services.messages != 0) {
                 status = fail("a message box was shown");
-            } else if (!rows || *rows != numrighe || bench::lastVisibleRow(*window->DBtab) != numrighe - 1) {
-                status = fail("scrolling did not reach the last row");
+            } else if (!read || rows != numrighe || bench::lastVisibleRow(*window->DBtab) != numrighe - 1) {
+                status = fail("the grid did not reach and read its last row");
             } else {
                 struct rusage usage {};
                 ::getrusage(RUSAGE_SELF, &usage);
                 const double megabytes = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
-                std::printf("peak-memory: %d entries in the log, %d rows in the grid after scrolling to the end\n",
-                            static_cast<int>(numcollegamenti), *rows);
+                std::printf("peak-memory: %d entries in the log, %d rows held by the grid, its view at the end\n",
+                            static_cast<int>(numcollegamenti), rows);
                 std::printf("peak-memory: status line: %s\n", window->txtbarra->text().toStdString().c_str());
                 std::printf("peak-memory: peak resident memory (ru_maxrss, whole process) = %ld KiB = %.1f MB\n",
                             static_cast<long>(usage.ru_maxrss), megabytes);

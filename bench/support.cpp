@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLatin1String>
 #include <QScrollBar>
 #include <QTableView>
@@ -81,24 +82,41 @@ ui::ReadHandler countingProvider(ReadStats& stats) {
     };
 }
 
-std::optional<int> scrollToEnd(ui::DataGrid& grid) {
-    QTableView* view = grid.view();
-    ui::GridModel* model = grid.model();
-    view->scrollToTop();
+namespace {
+
+// Paints the view, as the window system has it do after a move.
+bool paintedRowsRead(ui::DataGrid& grid) {
+    grid.view()->viewport()->repaint();
     QCoreApplication::processEvents();
-    for (;;) {
-        const int before = model->rowCount();
-        // Lays out what the grid holds, then moves the scroll bar to its bottom;
-        // reaching the bottom makes the view fetch the next page.
-        view->scrollToBottom();
-        QCoreApplication::processEvents();
-        if (!model->canFetchMore(QModelIndex())) break;
-        if (model->rowCount() == before) return std::nullopt;
-    }
-    view->scrollToBottom();
-    QCoreApplication::processEvents();
-    return model->rowCount();
+    const int first = firstVisibleRow(grid);
+    const int last = lastVisibleRow(grid);
+    if (first < 0 || last < first) return false;
+    for (int r = first; r <= last; ++r)
+        if (!grid.model()->isHeld(r)) return false;
+    return true;
 }
+
+}  // namespace
+
+bool dragThumbTo(ui::DataGrid& grid, double fraction) {
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(static_cast<int>(bar->maximum() * fraction));
+    bar->setSliderDown(false);
+    return paintedRowsRead(grid);
+}
+
+bool pressCtrlEnd(ui::DataGrid& grid) {
+    QTableView* view = grid.view();
+    if (!view->currentIndex().isValid()) view->setCurrentIndex(grid.model()->index(0, 0));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view, &release);
+    return paintedRowsRead(grid);
+}
+
+int firstVisibleRow(const ui::DataGrid& grid) { return grid.view()->rowAt(0); }
 
 int lastVisibleRow(const ui::DataGrid& grid) {
     const QTableView* view = grid.view();

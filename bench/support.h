@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmark and the memory measurement share: the application's
 // services with silent message boxes, a scratch folder for the logs, a grid
-// read handler that counts the requests, and scrolling the grid to its end.
+// read handler that counts the requests, and moving the grid's view.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,14 +64,17 @@ struct ReadStats {
 // The viewer's row provider, with every request counted into `stats`.
 ui::ReadHandler countingProvider(ReadStats& stats);
 
-// Scrolls the grid's view from its first row to the last row of the table, the
-// way dragging the scroll bar to the bottom does, letting the grid fetch pages
-// as it reaches the end of what it holds and painting after each step. Returns
-// the number of rows the grid holds at the end, or nothing when a step fetched
-// no rows although the grid said it could fetch more.
-std::optional<int> scrollToEnd(ui::DataGrid& grid);
+// Drags the thumb of the grid's scroll bar to `fraction` of its track (1 for
+// the bottom), as a user does, and paints the view there. Returns whether
+// every row in sight is read.
+bool dragThumbTo(ui::DataGrid& grid, double fraction);
 
-// The row the grid's view shows at its bottom edge (-1 for none).
+// Ctrl+End on the grid's view, and the view painted there; whether every row
+// in sight is read.
+bool pressCtrlEnd(ui::DataGrid& grid);
+
+// The rows the grid's view shows at its top and bottom edges (-1 for none).
+int firstVisibleRow(const ui::DataGrid& grid);
 int lastVisibleRow(const ui::DataGrid& grid);
 
 }  // namespace callog::bench

@@ -56,8 +56,8 @@ ColumnWidths& sharedColumnWidths() {
 }
 
 // The table view with the grid's cursor: the arrows wrap from the end of a row
-// to the start of the next one (and back), and moving down past the last row
-// held reads the next page first.
+// to the start of the next one (and back). Before it paints, the rows in sight
+// that the model does not hold are read, all in one go.
 class GridView final : public QTableView {
 public:
     using QTableView::QTableView;
@@ -67,9 +67,7 @@ protected:
         const QModelIndex current = currentIndex();
         if (!current.isValid() || model() == nullptr || isRightToLeft())
             return QTableView::moveCursor(action, modifiers);
-        const bool onLastRow = current.row() == model()->rowCount() - 1;
         if (action == MoveRight && current.column() == edgeColumn(false)) {
-            if (onLastRow) fetchIfAtEnd();
             if (current.row() == model()->rowCount() - 1) return current;
             return model()->index(current.row() + 1, edgeColumn(true));
         }
@@ -77,8 +75,18 @@ protected:
             if (current.row() == 0) return current;
             return model()->index(current.row() - 1, edgeColumn(false));
         }
-        if ((action == MoveDown || action == MovePageDown || action == MoveEnd) && onLastRow) fetchIfAtEnd();
         return QTableView::moveCursor(action, modifiers);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (auto* rows = qobject_cast<GridModel*>(model()); rows != nullptr && rows->rowCount() > 0) {
+            const int first = rowAt(0);
+            if (first >= 0) {
+                const int last = rowAt(viewport()->height() - 1);
+                rows->readRows(first, last >= 0 ? last : rows->rowCount() - 1);
+            }
+        }
+        QTableView::paintEvent(event);
     }
 
 private:
@@ -91,10 +99,6 @@ private:
             if (!header->isSectionHidden(logical)) return logical;
         }
         return -1;
-    }
-
-    void fetchIfAtEnd() {
-        if (model()->canFetchMore(rootIndex())) model()->fetchMore(rootIndex());
     }
 };
 
@@ -275,9 +279,15 @@ DataGrid::~DataGrid() = default;
 
 void DataGrid::setUnboundReadData(ReadHandler handler) { model_->setReadHandler(std::move(handler)); }
 
+void DataGrid::setRowCounter(RowCounter counter) { model_->setRowCounter(std::move(counter)); }
+
 void DataGrid::clearSelection() { view_->clearSelection(); }
 
-void DataGrid::Refresh() { model_->refresh(); }
+// A refreshed grid shows its first rows.
+void DataGrid::Refresh() {
+    model_->refresh();
+    view_->scrollToTop();
+}
 
 float DataGrid::Top() const { return static_cast<float>(y() * twipsPerPixel); }
 

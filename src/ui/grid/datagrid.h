@@ -1,8 +1,9 @@
 #pragma once
 // The data grid in unbound mode: it holds no data of its own beyond the rows the
-// row provider delivers (its model, ui/gridmodel.h), asks for pages of rows
-// through its unbound read event as the user scrolls, and offers the columns
-// collection the loader rebuilds.
+// row provider delivers (its model, ui/gridmodel.h). Its scroll bar spans every
+// row the provider offers; it asks for pages of rows through its unbound read
+// event where the view looks, and offers the columns collection the loader
+// rebuilds.
 
 #include <optional>
 #include <string>
@@ -51,13 +52,15 @@ public:
 
     // Connects the unbound read event (one handler; an empty one disconnects).
     void setUnboundReadData(ReadHandler handler);
+    // Connects the count of the rows the read event offers, asked on every Refresh.
+    void setRowCounter(RowCounter counter);
 
     GridColumns& Columns() { return columns_; }
     const GridColumns& Columns() const { return columns_; }
 
     // The argument-less call made first in every load.
     void clearSelection();
-    // Drops every row and asks the provider again.
+    // Drops every row, asks the provider again and shows the first rows.
     void Refresh();
 
     // Place and size in twips. setHeight fails (and changes nothing) for a

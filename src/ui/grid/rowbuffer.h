@@ -27,4 +27,8 @@ public:
 using ReadHandler =
     std::function<void(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation, bool ReadPriorRows)>;
 
+// How many rows the provider offers: what a forward read from Null would
+// deliver to its end. The grid asks it on every refresh.
+using RowCounter = std::function<int()>;
+
 }  // namespace callog::ui

@@ -61,4 +61,6 @@ void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16st
     bufferriga.setRowCount(i);
 }
 
+int providedRows() { return std::max(numrighe, 0); }
+
 }  // namespace callog::ui

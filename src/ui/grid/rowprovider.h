@@ -18,4 +18,7 @@ namespace callog::ui {
 void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation,
                            bool ReadPriorRows);
 
+// The number of rows dbtab_UnboundReadData offers: numrighe.
+int providedRows();
+
 }  // namespace callog::ui

@@ -45,6 +45,7 @@ frmcool::frmcool(QWidget* parent) : QWidget(parent) {
     DBtab = new DataGrid(this);
     DBtab->setHeight(2385);
     DBtab->setUnboundReadData(&dbtab_UnboundReadData);
+    DBtab->setRowCounter(&providedRows);
 
     buildPeriodControls();
     buildStatusLine();

@@ -137,22 +137,13 @@ QAction* ViewerActions::addAction(Group group, const QString& text, const QKeySe
 QTableView& ViewerActions::view() const { return *viewer_.DBtab->view(); }
 
 // "Seleziona tutto" holds until the selection changes otherwise or the grid
-// drops its rows; rows read while it holds are selected as they come.
+// drops its rows.
 void ViewerActions::trackSelection() {
     QTableView& grid = view();
     connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selecting_) allRows_ = false;
     });
-    GridModel* model = viewer_.DBtab->model();
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { allRows_ = false; });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int first, int last) {
-        if (!allRows_ || model->columnCount() == 0) return;
-        selecting_ = true;
-        view().selectionModel()->select(
-            QItemSelection(model->index(first, 0), model->index(last, model->columnCount() - 1)),
-            QItemSelectionModel::Select);
-        selecting_ = false;
-    });
+    connect(viewer_.DBtab->model(), &QAbstractItemModel::modelReset, this, [this] { allRows_ = false; });
 }
 
 void ViewerActions::selectAll() {

@@ -53,7 +53,7 @@ public:
     // the grid's captions as its first line, on the clipboard.
     void copy();
     // "Seleziona tutto": every row of the period, also those the grid has not
-    // read yet (they are selected as it reads them), until the selection changes.
+    // read, until the selection changes.
     void selectAll();
     // "Esporta in CSV…": the entries of the period, as CSV, into the file the
     // user chooses, written whole or not at all; never into the log in use.

@@ -33,6 +33,7 @@ void fill(GridModel& model, const QString& caption, std::vector<Value> column) {
         }
         buffer.setRowCount(i);
     });
+    model.setRowCounter([rows = static_cast<int>(column.size())] { return rows; });
     model.refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -57,6 +58,7 @@ protected:
             requests.push_back({start, prior, buffer.RowCount()});
             dbtab_UnboundReadData(buffer, start, prior);
         });
+        grid.setRowCounter(&providedRows);
     }
 
     // What the loader does to the columns.
@@ -228,10 +230,10 @@ TEST_F(Grid, RefreshDropsTheRowsAndReadsAgainFromTheStart) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].start, std::nullopt);
     EXPECT_FALSE(requests[0].prior);
+    EXPECT_EQ(requests[0].wanted, 3);
     EXPECT_EQ(grid.model()->rowCount(), 3);
-    // Fewer rows than wanted: the end of the data, nothing more to ask.
-    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
-    grid.model()->fetchMore(QModelIndex());
+    // Every row is held: nothing more to ask.
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(text(grid, r, 1), QString::number(r));
     EXPECT_EQ(requests.size(), 1u);
 
     resetSharedState();
@@ -243,9 +245,10 @@ TEST_F(Grid, RefreshDropsTheRowsAndReadsAgainFromTheStart) {
     EXPECT_EQ(grid.model()->rowCount(), 1);
     EXPECT_EQ(text(grid, 0, 1), QStringLiteral("77"));
 
+    // No row offered: none to ask for.
     numrighe = 0;
     grid.Refresh();
-    EXPECT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests.size(), 2u);
     EXPECT_EQ(grid.model()->rowCount(), 0);
 }
 
@@ -254,65 +257,78 @@ TEST_F(Grid, WithoutAProviderItShowsNoRowsUntilOneIsConnected) {
     DataGrid grid;
     grid.Refresh();
     EXPECT_EQ(grid.model()->rowCount(), 0);
-    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
 
     connectProvider(grid);
-    ASSERT_TRUE(grid.model()->canFetchMore(QModelIndex()));
-    grid.model()->fetchMore(QModelIndex());
+    EXPECT_EQ(grid.model()->rowCount(), 0);  // until the next refresh
+    grid.Refresh();
     EXPECT_EQ(grid.model()->rowCount(), 3);
     EXPECT_EQ(requests.size(), 1u);
 }
 
-// Bookmarks are the provider's business: the grid hands back exactly the last
-// one it holds, and asks for growing pages.
-TEST_F(Grid, NextPageStartsAfterTheLastBookmarkHeld) {
+// Bookmarks are the provider's business: the grid hands back exactly the ones
+// it holds, reading after the nearest one before the rows it wants, or before
+// the nearest one after them, or backward from Null at the end.
+TEST_F(Grid, ReadsFromTheNearestBookmarkHeldOrFromAnEnd) {
     DataGrid grid;
-    const int total = 120;
-    int served = 0;
+    const int total = 300;
     grid.setUnboundReadData([&](RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
         requests.push_back({start, prior, buffer.RowCount()});
-        const int wanted = buffer.RowCount();
+        const int step = prior ? -1 : 1;
+        int row = start ? std::stoi(std::string(start->begin() + 3, start->end())) + step : (prior ? total - 1 : 0);
         int i = 0;
-        for (; i < wanted && served < total; ++i, ++served) {
-            buffer.setValue(i, 0, static_cast<std::int32_t>(served));
+        for (; i < buffer.RowCount() && row >= 0 && row < total; ++i, row += step) {
+            buffer.setValue(i, 0, static_cast<std::int32_t>(row));
             buffer.setValue(i, 7, std::u16string(u"no such column"));
-            const std::string n = std::to_string(served);
+            const std::string n = std::to_string(row);
             buffer.setBookmark(i, u"bm-" + std::u16string(n.begin(), n.end()));
         }
         buffer.setRowCount(i);
     });
+    grid.setRowCounter([] { return total; });
     grid.Refresh();
-    ASSERT_EQ(grid.model()->rowCount(), GridModel::firstPage);
-    ASSERT_TRUE(grid.model()->canFetchMore(QModelIndex()));
-    grid.model()->fetchMore(QModelIndex());
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].start, std::nullopt);
-    EXPECT_EQ(requests[1].start, u"bm-49");
-    EXPECT_FALSE(requests[1].prior);
-    EXPECT_GT(requests[1].wanted, requests[0].wanted);
-    EXPECT_EQ(grid.model()->rowCount(), total);
-    EXPECT_EQ(text(grid, 119, 0), QStringLiteral("119"));
-    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+    ASSERT_EQ(grid.model()->rowCount(), total);
+    ASSERT_EQ(grid.model()->heldRows(), GridModel::firstPage);
+    struct Step {
+        int row;
+        std::optional<std::u16string> start;
+        bool prior;
+    };
+    for (const Step& s : {Step{299, std::nullopt, true}, Step{60, u"bm-49", false}, Step{200, u"bm-250", true},
+                          Step{110, u"bm-109", false}}) {
+        SCOPED_TRACE(s.row);
+        requests.clear();
+        EXPECT_EQ(text(grid, s.row, 0), QString::number(s.row));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].start, s.start);
+        EXPECT_EQ(requests[0].prior, s.prior);
+        EXPECT_LT(requests[0].wanted, total);
+    }
+    for (int r = 0; r < total; ++r) ASSERT_EQ(text(grid, r, 0), QString::number(r)) << r;
 }
 
 struct CountCase {
     const char* what;
     int delivered;  // what the provider sets RowCount to
-    int kept;
+    int shown;      // rows of the first page that show a value
 };
 
 class GridRowCount : public Grid, public ::testing::WithParamInterface<CountCase> {};
 
+// Rows the provider does not deliver stay empty and are not asked for again.
 TEST_P(GridRowCount, KeepsOnlyRowsItAskedFor) {
     const auto& c = GetParam();
     DataGrid grid;
     grid.setUnboundReadData([&](RowBuffer& buffer, const std::optional<std::u16string>&, bool) {
+        requests.push_back({});
         for (int i = 0; i < 2 * buffer.RowCount(); ++i) buffer.setValue(i, 0, std::int16_t{1});
         buffer.setRowCount(c.delivered);
     });
+    grid.setRowCounter([] { return 1000; });
     grid.Refresh();
-    EXPECT_EQ(grid.model()->rowCount(), c.kept) << c.what;
-    EXPECT_EQ(grid.model()->canFetchMore(QModelIndex()), c.kept == GridModel::firstPage) << c.what;
+    EXPECT_EQ(grid.model()->rowCount(), 1000) << c.what;
+    for (int r = 0; r < GridModel::firstPage; ++r)
+        EXPECT_EQ(text(grid, r, 0), r < c.shown ? QStringLiteral("1") : QString()) << c.what << " " << r;
+    EXPECT_EQ(requests.size(), 1u) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridRowCount,
@@ -321,35 +337,165 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridRowCount,
                                            CountCase{"as wanted", GridModel::firstPage, GridModel::firstPage},
                                            CountCase{"fewer", 7, 7}));
 
-TEST_F(Grid, ScrollingToTheEndOfTheLargestTableTakesFewRequests) {
-    const int count = 32766;
-    loadTable(count);
-    QWidget window;
-    window.resize(522, 232);
-    DataGrid grid(&window);
-    connectProvider(grid);
-    ASSERT_TRUE(grid.setHeight(2385));
-    rebuildColumns(grid);
-    window.show();
-    grid.Refresh();
+// A window on the largest table, as the viewer shows it.
+class LargestGrid : public Grid {
+protected:
+    static constexpr int count = 32766;
 
-    for (int guard = 0; guard < 200 && grid.model()->canFetchMore(QModelIndex()); ++guard) {
-        grid.view()->scrollToBottom();
+    void SetUp() override {
+        Grid::SetUp();
+        loadTable(count);
+        window.resize(522, 232);
+        grid = new DataGrid(&window);
+        connectProvider(*grid);
+        ASSERT_TRUE(grid->setHeight(2385));
+        rebuildColumns(*grid);
+        window.show();
+        grid->Refresh();
+        grid->view()->setCurrentIndex(grid->model()->index(0, 0));
+        grid->setFocus();
         QApplication::processEvents();
+        requests.clear();
     }
-    grid.view()->scrollToBottom();
-    QApplication::processEvents();
 
-    ASSERT_EQ(grid.model()->rowCount(), count);
-    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
-    EXPECT_LT(requests.size(), 100u);
-    for (const Request& r : requests) {
-        EXPECT_LT(r.wanted, count);
-        EXPECT_FALSE(r.prior);
+    QTableView* view() const { return grid->view(); }
+    int firstInSight() const { return view()->rowAt(0); }
+    int lastInSight() const {
+        const int row = view()->rowAt(view()->viewport()->height() - 1);
+        return row >= 0 ? row : grid->model()->rowCount() - 1;
     }
-    EXPECT_EQ(text(grid, count - 1, 1), QStringLiteral("32765"));
-    const QWidget* viewport = grid.view()->viewport();
-    EXPECT_EQ(grid.view()->rowAt(viewport->height() - 2), count - 1);
+    // Paints the view, as the window system has it do, and says whether every
+    // row in sight shows its own values.
+    bool rowsInSightShown() {
+        view()->viewport()->repaint();
+        for (int r = firstInSight(); r <= lastInSight(); ++r) {
+            if (!grid->model()->isHeld(r)) return false;
+            if (grid->model()->value(r, 1) != Value{static_cast<std::int32_t>(r)}) return false;
+        }
+        return firstInSight() >= 0;
+    }
+
+    QWidget window;
+    DataGrid* grid = nullptr;
+};
+
+TEST_F(LargestGrid, TheScrollBarSpansEveryRowFromTheStart) {
+    EXPECT_EQ(grid->model()->rowCount(), count);
+    EXPECT_EQ(grid->model()->heldRows(), GridModel::firstPage);
+    const QScrollBar* bar = view()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), count);
+    EXPECT_GT(bar->pageStep(), 1);
+}
+
+struct JumpCase {
+    const char* what;
+    std::function<void(QTableView&)> before;  // outside the counted requests
+    std::function<void(QTableView&)> jump;
+    int row;       // the current row after the jump, -1 for any; it is in sight unless the thumb moved
+    int column;    // the current column after it
+    double thumb;  // where the thumb was dragged to (0 to 1), or -1 for none
+    int mostRequests;
+};
+
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.what; }
+
+constexpr int lastRow = 32765;
+
+class GridJump : public LargestGrid, public ::testing::WithParamInterface<JumpCase> {};
+
+// The keys and the scroll bar reach any row at once, and only the rows in sight
+// are read: a few requests, none for every row.
+TEST_P(GridJump, ReachesTheRowAtOnceReadingOnlyWhatItShows) {
+    const JumpCase& c = GetParam();
+    if (c.before) {
+        c.before(*view());
+        ASSERT_TRUE(rowsInSightShown());
+        requests.clear();
+    }
+    c.jump(*view());
+    EXPECT_TRUE(rowsInSightShown());
+    const int current = view()->currentIndex().row();
+    if (c.row >= 0) {
+        EXPECT_EQ(current, c.row);
+    }
+    EXPECT_EQ(view()->currentIndex().column(), c.column);
+    const QScrollBar* bar = view()->verticalScrollBar();
+    if (c.thumb >= 0) {
+        EXPECT_EQ(bar->value(), static_cast<int>(bar->maximum() * c.thumb));
+        EXPECT_LE(firstInSight(), bar->value());
+        EXPECT_GE(lastInSight(), bar->value());
+        if (c.thumb == 1.0) {
+            EXPECT_EQ(lastInSight(), lastRow);
+        }
+    } else {
+        EXPECT_LE(firstInSight(), current);
+        EXPECT_GE(lastInSight(), current);
+    }
+    EXPECT_LE(static_cast<int>(requests.size()), c.mostRequests);
+    for (const Request& r : requests) EXPECT_LT(r.wanted, count / 4);
+    EXPECT_LT(grid->model()->heldRows(), count / 4);
+}
+
+void press(QTableView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, int times = 1) {
+    for (int k = 0; k < times; ++k) QTest::keyClick(&view, key, modifiers);
+}
+
+void dragThumbTo(QTableView& view, double fraction) {
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(static_cast<int>(bar->maximum() * fraction));
+    bar->setSliderDown(false);
+}
+
+// Rows a Page Down moves by in the test's window, at least.
+constexpr int rowsPerPage = 4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridJump,
+    ::testing::Values(
+        JumpCase{"Ctrl+End", {}, [](QTableView& v) { press(v, Qt::Key_End, Qt::ControlModifier); }, lastRow, 4, -1, 1},
+        JumpCase{"Ctrl+Home after Ctrl+End", [](QTableView& v) { press(v, Qt::Key_End, Qt::ControlModifier); },
+                 [](QTableView& v) { press(v, Qt::Key_Home, Qt::ControlModifier); }, 0, 0, -1, 0},
+        JumpCase{"End", {}, [](QTableView& v) { press(v, Qt::Key_End); }, 0, 4, -1, 0},
+        JumpCase{"Page Down past the first page",
+                 [](QTableView& v) { v.setCurrentIndex(v.model()->index(GridModel::firstPage - rowsPerPage, 0)); },
+                 [](QTableView& v) { press(v, Qt::Key_PageDown, {}, 2); }, -1, 0, -1, 1},
+        JumpCase{"Page Up after Ctrl+End", [](QTableView& v) { press(v, Qt::Key_End, Qt::ControlModifier); },
+                 [](QTableView& v) { press(v, Qt::Key_PageUp, {}, GridModel::firstPage / rowsPerPage + 1); }, -1, 4, -1,
+                 1},
+        JumpCase{"the thumb dragged to the bottom", {}, [](QTableView& v) { dragThumbTo(v, 1.0); }, 0, 0, 1.0, 1},
+        JumpCase{"the thumb dragged to the middle", {}, [](QTableView& v) { dragThumbTo(v, 0.5); }, 0, 0, 0.5, 6},
+        JumpCase{"the thumb dragged a little further", [](QTableView& v) { dragThumbTo(v, 0.5); },
+                 [](QTableView& v) { dragThumbTo(v, 0.51); }, 0, 0, 0.51, 2}));
+
+// Moving down past the rows held reads the next ones, from the last bookmark held.
+TEST_F(Grid, MovingPastTheRowsHeldReadsTheNextPage) {
+    const int last = GridModel::firstPage - 1;
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+        resetSharedState();
+        requests.clear();
+        loadTable(GridModel::firstPage + 10);
+        QWidget window;
+        window.resize(522, 232);
+        auto* grid = new DataGrid(&window);
+        ASSERT_TRUE(grid->setHeight(2385));
+        connectProvider(*grid);
+        rebuildColumns(*grid);
+        grid->Refresh();
+        window.show();
+        QApplication::processEvents();
+        ASSERT_EQ(grid->model()->heldRows(), GridModel::firstPage);
+        grid->view()->setCurrentIndex(grid->model()->index(last, 4));
+
+        QTest::keyClick(grid->view(), key);
+        grid->view()->viewport()->repaint();
+        EXPECT_EQ(grid->view()->currentIndex().row(), last + 1);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].start, std::u16string(u"49"));
+        EXPECT_FALSE(requests[1].prior);
+        EXPECT_EQ(grid->model()->heldRows(), GridModel::firstPage + 10);
+        EXPECT_EQ(text(*grid, last + 1, 1), QString::number(last + 1));
+    }
 }
 
 TEST_F(Grid, CellsCannotBeEdited) {
@@ -442,28 +588,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridCursor,
                                            MoveCase{"right at the end", 2, 4, Qt::Key_Right, 2, 4, -1},
                                            MoveCase{"wrap skips a hidden column", 0, 3, Qt::Key_Right, 1, 0, 4},
                                            MoveCase{"wrap back skips a hidden column", 1, 1, Qt::Key_Left, 0, 4, 0}));
-
-TEST_F(Grid, MovingPastTheRowsHeldReadsTheNextPage) {
-    const int last = GridModel::firstPage - 1;
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
-        resetSharedState();
-        requests.clear();
-        loadTable(GridModel::firstPage + 10);
-        QWidget window;
-        auto* grid = new DataGrid(&window);
-        connectProvider(*grid);
-        rebuildColumns(*grid);
-        grid->Refresh();
-        window.show();
-        ASSERT_EQ(grid->model()->rowCount(), GridModel::firstPage);
-        grid->view()->setCurrentIndex(grid->model()->index(last, 4));
-
-        QTest::keyClick(grid->view(), key);
-        EXPECT_EQ(requests.size(), 2u);
-        EXPECT_EQ(grid->model()->rowCount(), GridModel::firstPage + 10);
-        EXPECT_EQ(grid->view()->currentIndex().row(), last + 1);
-    }
-}
 
 // Widths fit the widest text of the first page (a longer text further down
 // does not count), stay as they were for the same page after the columns are

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -48,7 +49,8 @@ private:
 };
 
 // A provider of `total` rows of `columns` values; each row's bookmark is its
-// index, its values the index times ten plus the column.
+// index, its values the index times ten plus the column. It reads backward
+// from Null from the last row.
 struct Provider {
     int total = 0;
     int columns = 3;
@@ -58,7 +60,8 @@ struct Provider {
     void operator()(RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
         ++reads;
         if (duringRead) duringRead();
-        int row = start ? std::stoi(std::string(start->begin(), start->end())) + (prior ? -1 : 1) : 0;
+        int row =
+            start ? std::stoi(std::string(start->begin(), start->end())) + (prior ? -1 : 1) : (prior ? total - 1 : 0);
         int i = 0;
         for (; i < buffer.RowCount() && row >= 0 && row < total; ++i, prior ? --row : ++row) {
             for (int c = 0; c < columns; ++c) buffer.setValue(i, c, static_cast<std::int32_t>(row * 10 + c));
@@ -69,17 +72,18 @@ struct Provider {
     }
 };
 
-// Pages are read as a view reads them, from the test; the tester itself would
-// read one from inside its own handler of the model's reset, where no view does.
-void fetchAll(GridModel& model) {
-    for (int guard = 0; guard < 100 && model.canFetchMore(QModelIndex()); ++guard) model.fetchMore(QModelIndex());
+// Reads every row as a view scrolled from the top reads them, a screenful at
+// a time, from the test; the tester itself would read from inside its own
+// handler of the model's reset, where no view does.
+void readAll(GridModel& model) {
+    for (int r = 0; r < model.rowCount(); r += 20) model.readRows(r, r + 19);
 }
 
 struct TesterCase {
     const char* what;
     int total;  // rows the provider has at the start
     std::function<void(GridModel&, Provider&)> steps;
-    int rows;  // rows the model holds after the steps
+    int rows;  // rows the model offers after the steps
 };
 
 void PrintTo(const TesterCase& c, std::ostream* os) { *os << c.what; }
@@ -110,6 +114,7 @@ TEST_P(ModelUnderTester, ReportsNothing) {
     model.setReadHandler([&provider](RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
         provider(buffer, start, prior);
     });
+    model.setRowCounter([&provider] { return provider.total; });
     model.refresh();
     c.steps(model, provider);
     EXPECT_EQ(model.rowCount(), c.rows) << c.what;
@@ -119,11 +124,11 @@ TEST_P(ModelUnderTester, ReportsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelUnderTester,
     ::testing::Values(TesterCase{"pages to the end", 3 * GridModel::largestPage,
-                                 [](GridModel& m, Provider&) { fetchAll(m); }, 3 * GridModel::largestPage},
-                      TesterCase{"an empty table", 0, [](GridModel& m, Provider&) { fetchAll(m); }, 0},
+                                 [](GridModel& m, Provider&) { readAll(m); }, 3 * GridModel::largestPage},
+                      TesterCase{"an empty table", 0, [](GridModel& m, Provider&) { readAll(m); }, 0},
                       TesterCase{"a refresh to fewer rows", 500,
                                  [](GridModel& m, Provider& p) {
-                                     fetchAll(m);
+                                     readAll(m);
                                      p.total = 3;
                                      m.refresh();
                                  },
@@ -144,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      ASSERT_TRUE(m.insertColumnAt(m.columnCount()));
                                      m.refresh();
                                  },
-                                 GridModel::firstPage},
+                                 80},
                       TesterCase{"the record selector moving in and out of the rows", 10,
                                  [](GridModel& m, Provider&) {
                                      for (int row : {2, 9, -1, 10, 1000, 0, -1}) m.setCurrentRow(row);
@@ -155,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      p.duringRead = [&m] {
                                          if (m.columnCount() > 0) m.removeColumnAt(0);
                                      };
-                                     fetchAll(m);
+                                     readAll(m);
                                      p.duringRead = nullptr;
                                  },
                                  120},
@@ -163,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](GridModel& m, Provider& p) {
                                      p.duringRead = [&m] { m.insertColumnAt(m.columnCount()); };
                                      m.refresh();
-                                     fetchAll(m);
+                                     readAll(m);
                                      p.duringRead = nullptr;
                                  },
                                  120},
@@ -173,9 +178,66 @@ INSTANTIATE_TEST_SUITE_P(
                                      m.setReadHandler([&p](RowBuffer& buffer,
                                                            const std::optional<std::u16string>& start,
                                                            bool prior) { p(buffer, start, prior); });
-                                     fetchAll(m);
+                                     m.refresh();
+                                     readAll(m);
                                  },
-                                 7}));
+                                 7},
+                      TesterCase{"jumps to the end, the middle and back, then a column added",
+                                 3 * GridModel::largestPage,
+                                 [](GridModel& m, Provider&) {
+                                     const int n = m.rowCount();
+                                     for (int row : {n - 10, n / 2, n / 2 - 30, 70, n / 3}) m.readRows(row, row + 9);
+                                     ASSERT_TRUE(m.insertColumnAt(1));
+                                     readAll(m);
+                                 },
+                                 3 * GridModel::largestPage},
+                      TesterCase{"a provider that ends before its count", 100,
+                                 [](GridModel& m, Provider& p) {
+                                     p.total = 60;  // the count stays what it was at the refresh
+                                     readAll(m);
+                                     m.readRows(90, 99);
+                                 },
+                                 100}));
+
+// Wherever the reads start (an end, a bookmark before, a bookmark after), each
+// row shows its own values, a jump reads a few pages and no read asks for
+// every row.
+TEST(GridModelReads, EveryRowGetsItsOwnValuesWhereverTheReadsStart) {
+    GridModel model;
+    Provider provider;
+    provider.total = 3 * GridModel::largestPage + 17;
+    int largest = 0;
+    for (int k = 0; k < provider.columns; ++k) ASSERT_TRUE(model.insertColumnAt(k));
+    model.setReadHandler([&](RowBuffer& buffer, const std::optional<std::u16string>& start, bool prior) {
+        largest = std::max(largest, buffer.RowCount());
+        provider(buffer, start, prior);
+    });
+    model.setRowCounter([&provider] { return provider.total; });
+    model.refresh();
+    EXPECT_EQ(provider.reads, 1);
+    EXPECT_EQ(model.heldRows(), GridModel::firstPage);
+
+    struct Jump {
+        int row;
+        int mostReads;  // reads the jump may take
+    };
+    const int n = provider.total;
+    for (const Jump j : {Jump{n - 5, 1}, Jump{n / 2, 3}, Jump{n / 2 + 200, 1}, Jump{n / 2 - 200, 1}, Jump{60, 1},
+                         Jump{n - 100, 1}, Jump{n / 4, 2}}) {
+        SCOPED_TRACE(j.row);
+        const int before = provider.reads;
+        const QModelIndex cell = model.index(j.row, 1);
+        EXPECT_EQ(cell.data().toString(), QString::number(j.row * 10 + 1));
+        EXPECT_LE(provider.reads - before, j.mostReads);
+        EXPECT_TRUE(model.isHeld(j.row));
+    }
+    EXPECT_LE(largest, GridModel::largestPage);
+    EXPECT_LT(model.heldRows(), n / 4);
+
+    readAll(model);
+    for (int r = 0; r < n; ++r) ASSERT_EQ(model.value(r, 2), Value{static_cast<std::int32_t>(r * 10 + 2)}) << r;
+    EXPECT_EQ(model.heldRows(), n);
+}
 
 // The grid's own model, as the viewer drives it: the loader's column rebuild,
 // a refresh through the row provider, scrolling to the end.
@@ -184,6 +246,7 @@ TEST(GridModelInTheGrid, ReportsNothingThroughAPeriodChange) {
     ModelReports reports;
     DataGrid grid;
     grid.setUnboundReadData(&dbtab_UnboundReadData);
+    grid.setRowCounter(&providedRows);
     QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     tester.setUseFetchMore(false);
     for (int load = 0; load < 2; ++load) {
@@ -197,7 +260,7 @@ TEST(GridModelInTheGrid, ReportsNothingThroughAPeriodChange) {
         for (int c = grid.Columns().Count() - 1; c >= 0; --c) ASSERT_TRUE(grid.Columns().Remove(c));
         for (int c = 0; c < 5; ++c) ASSERT_TRUE(grid.Columns().Add(0));
         grid.Refresh();
-        fetchAll(*grid.model());
+        readAll(*grid.model());
         EXPECT_EQ(grid.model()->rowCount(), count);
     }
     EXPECT_EQ(reports.messages, std::vector<std::string>{});

@@ -91,6 +91,7 @@ protected:
     ViewerActions& actions() { return *program->viewer().actions(); }
     QTableView* view() { return viewer()->DBtab->view(); }
     int rows() { return view()->model()->rowCount(); }
+    int heldRows() { return viewer()->DBtab->model()->heldRows(); }
 
     QPoint cellCenter(int row, int column) { return view()->visualRect(view()->model()->index(row, column)).center(); }
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
@@ -321,10 +322,10 @@ TEST_F(ActionsTest, CopiedCellsAreTheGridsTextsInEveryLocale) {
 
 TEST_F(ActionsTest, SelectAllTakesEveryRowWithoutReadingThemIntoTheGrid) {
     open(manyEntries(120));
-    ASSERT_EQ(rows(), GridModel::firstPage);
+    ASSERT_EQ(heldRows(), GridModel::firstPage);
     press(view(), QKeySequence::SelectAll);
     EXPECT_TRUE(actions().allRowsSelected());
-    EXPECT_EQ(rows(), GridModel::firstPage);  // nothing more was read
+    EXPECT_EQ(heldRows(), GridModel::firstPage);  // nothing more was read
     press(view(), QKeySequence::Copy);
     const QStringList lines = clipboard().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 121);
@@ -332,9 +333,10 @@ TEST_F(ActionsTest, SelectAllTakesEveryRowWithoutReadingThemIntoTheGrid) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tu0")));
     EXPECT_TRUE(lines[120].endsWith(QStringLiteral("\tu119")));
 
-    // Rows the grid reads later come selected.
-    view()->model()->fetchMore(QModelIndex());
-    ASSERT_GT(rows(), GridModel::firstPage);
+    // The rows the grid has not read are selected too, and stay so when it reads them.
+    EXPECT_TRUE(view()->selectionModel()->isRowSelected(rows() - 1, QModelIndex()));
+    view()->scrollToBottom();
+    QApplication::processEvents();
     EXPECT_TRUE(view()->selectionModel()->isRowSelected(rows() - 1, QModelIndex()));
     EXPECT_TRUE(actions().allRowsSelected());
 
@@ -409,13 +411,13 @@ TEST_F(ActionsTest, ExportWritesWhatTheCommandLineWrites) {
 
 TEST_F(ActionsTest, ExportTakesTheRowsTheGridHasNotRead) {
     open(manyEntries(120));
-    ASSERT_EQ(rows(), GridModel::firstPage);
+    ASSERT_EQ(heldRows(), GridModel::firstPage);
     choose(dir.path() / "all.csv");
     actions().exportCsv();
     const std::string csv = contents(dir.path() / "all.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 121);
     EXPECT_NE(csv.find(";u119\r\n"), std::string::npos);
-    EXPECT_EQ(rows(), GridModel::firstPage);
+    EXPECT_EQ(heldRows(), GridModel::firstPage);
 }
 
 TEST_F(ActionsTest, ExportOffersTheFolderOfTheLastExport) {
