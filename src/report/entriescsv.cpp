@@ -166,9 +166,8 @@ public:
         } else {
             cellsLine(table, row);
         }
-        room(2);
-        *p_++ = '\r';
-        *p_++ = '\n';
+        room(options_.lineEnd.size());
+        p_ = copyBytes(p_, options_.lineEnd.data(), options_.lineEnd.size());
     }
 
     std::string_view bytes() const { return {buffer_.data(), static_cast<std::size_t>(p_ - buffer_.data())}; }
@@ -385,13 +384,18 @@ private:
     NumberBuffer number_;
 };
 
+// The fields of the header line, without its end.
+void headerFields(std::string& out, char separator) {
+    CsvWriter writer(out, separator);
+    for (const std::string_view name : {"Data", "Ora", "Durata", "Costo", "Testo costo", "Utente"}) writer.field(name);
+}
+
 }  // namespace
 
 std::string csvHeader(const CsvOptions& options) {
     std::string out(utf8ByteOrderMark);
-    CsvWriter writer(out, options.separator);
-    for (const std::string_view name : {"Data", "Ora", "Durata", "Costo", "Testo costo", "Utente"}) writer.field(name);
-    writer.endLine();
+    headerFields(out, options.separator);
+    out += "\r\n";
     return out;
 }
 
@@ -436,6 +440,16 @@ std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options) 
         return true;
     });
     return out;
+}
+
+std::string rowsText(const Tabella& table, std::span<const int> rows, const CsvOptions& options) {
+    std::string header;
+    headerFields(header, options.separator);
+    header += options.lineEnd;
+    RowWriter lines(options, header);
+    for (const int row : rows)
+        if (row >= 0 && table.contains(0, row)) lines.line(table, row);
+    return std::string(lines.bytes());
 }
 
 }  // namespace callog::report

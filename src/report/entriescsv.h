@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ struct CsvOptions {
     // they write it), the writer applies them itself, without building the
     // value.
     std::shared_ptr<const GridDates> oraDates;
+    // What ends each line of the entries' lines (rowsText); a file's CSV ends them with CRLF.
+    std::string_view lineEnd = "\r\n";
 };
 
 // Receives the CSV a part at a time; returns false to stop the writing (a
@@ -67,5 +70,11 @@ bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, co
 
 // writeTableCsv into a string.
 std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options);
+
+// The header line without the byte-order mark, then the lines of the given
+// rows of `table` in the order given, each as writeTableCsv writes it, every
+// line ended by options.lineEnd. With a tab as the separator, the text a
+// spreadsheet pastes as those entries. Rows the table does not have are left out.
+std::string rowsText(const Tabella& table, std::span<const int> rows, const CsvOptions& options);
 
 }  // namespace callog::report

@@ -278,6 +278,32 @@ TEST_F(EntriesCsv, TheViewersTableGivesTheSameBytes) {
                              "1999-12-01 00:00:00;;20;;x;b\r\n");
 }
 
+// The rows asked for, in the order asked, each as the CSV writes it, under the
+// header without the byte-order mark; rows the table does not have are left out.
+TEST_F(EntriesCsv, RowsTextTakesTheRowsInTheOrderGiven) {
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 1, 9, 0, 0), 10, u"1.5", u"a\tb"))
+        .add(entry(oleDate(1999, 12, 1), 20, u"2,25", u"c"))
+        .add(entry(oleDate(2000, 1, 2), 30, u"3", u"d"))
+        .write(folder.log());
+    numcollegamenti = 3;
+    leggicollegamenti(1);
+    ASSERT_EQ(numrighe, 3);
+    CsvOptions options;
+    options.separator = '\t';
+    options.lineEnd = "\n";
+    const std::vector<int> rows{2, 0, -1, 1000000, 1};
+    EXPECT_EQ(rowsText(tabella, rows, options),
+              "Data\tOra\tDurata\tCosto\tTesto costo\tUtente\n"
+              "2000-01-02 00:00:00\t\t30\t3\t3\td\n"
+              "2000-03-01 09:00:00\t\t10\t1,5\t1.5\t\"a\tb\"\n"
+              "1999-12-01 00:00:00\t\t20\t2,25\t2,25\tc\n");
+    // With the CSV's own options, the same lines as the file's.
+    const std::vector<int> all{0, 1, 2};
+    EXPECT_EQ(std::string(utf8ByteOrderMark) + rowsText(tabella, all, CsvOptions{}),
+              tableCsv(tabella, numrighe, CsvOptions{}));
+}
+
 TEST_F(EntriesCsv, ASinkThatFailsStopsTheWriting) {
     LogBuilder log;
     for (int i = 0; i < 3000; ++i) log.add(entry(oleDate(2000, 3, 1), i, u"1", u"user"));

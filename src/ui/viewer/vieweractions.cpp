@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -28,7 +30,6 @@
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "ui/csvoptions.h"
-#include "ui/grid/celltext.h"
 #include "ui/grid/datagrid.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/frmcool.h"
@@ -115,6 +116,9 @@ ViewerActions::ViewerActions(frmcool& viewer) : QObject(&viewer), viewer_(viewer
     reload_ = addAction(Group::view, QStringLiteral("Ricarica"), QKeySequence(Qt::Key_F5), [this] { reload(); });
 
     viewer.installEventFilter(this);
+    // The keys a control of the viewer would take for itself reach the
+    // application first (see leftToViewer).
+    QCoreApplication::instance()->installEventFilter(this);
     trackSelection();
 }
 
@@ -171,42 +175,13 @@ std::vector<int> ViewerActions::rowsToCopy() const {
 QString ViewerActions::copyText() const {
     const std::vector<int> rows = rowsToCopy();
     if (rows.empty()) return {};
-    // The grid's visible columns, in the order shown; grid column k shows
-    // table column k.
-    const GridModel& model = *viewer_.DBtab->model();
-    const QHeaderView& header = *view().horizontalHeader();
-    std::vector<int> columns;
-    for (int visual = 0; visual < header.count(); ++visual) {
-        const int logical = header.logicalIndex(visual);
-        if (!header.isSectionHidden(logical)) columns.push_back(logical);
-    }
-
-    TabSeparatedText text;
-    for (const int c : columns) text.field(model.caption(c).value_or(QString()));
-    text.endLine();
-    const CellFormats formats{QLocale()};
-    // Dates in the grid's text without QLocale for each (the CSV's forms of
-    // the locale's usual patterns, which give the grid's text).
-    const report::CsvOptions csv = csvOptions(formats.locale, platform::services().numberFormat());
-    std::string utf8;
-    const auto textOf = [&](const Value& value) {
-        if (std::holds_alternative<Date>(value)) {
-            utf8.clear();
-            csv.oraText(value, utf8);
-            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        }
-        return cellText(value, formats);
-    };
-    for (const int r : rows) {
-        for (const int c : columns) {
-            // After "Seleziona tutto" from the table, also the rows the grid has
-            // not read; otherwise the rows the grid holds.
-            const bool fromTable = allRows_ && tabella.contains(c, r);
-            text.field(withoutPadding(fromTable ? textOf(tabella.at(c, r)) : textOf(model.value(r, c))));
-        }
-        text.endLine();
-    }
-    return text.text();
+    // The export's columns and forms, tab-separated: costs as numbers in the
+    // user's form, so that a paste into a spreadsheet adds them up. Grid row k
+    // shows table row k.
+    report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat(), '\t');
+    options.lineEnd = "\n";
+    const std::string text = report::rowsText(tabella, rows, options);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void ViewerActions::copy() {
@@ -264,7 +239,33 @@ void ViewerActions::reload() {
     viewer_.loadSelectedPeriod();
 }
 
+// A control of the viewer asks for a key before it is taken as a shortcut.
+// Every shortcut of the viewer's actions is left to the viewer, wherever the
+// focus is; the text boxes keep only the keys of their own text menu (the
+// months box would otherwise take Ctrl+E for the end of its line).
+bool ViewerActions::leftToViewer(QObject* watched, const QKeyEvent& key) const {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != &viewer_ || viewer_.isClosed()) return false;
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    const QList<QAction*> actions = viewer_.actions();
+    const bool ours = std::any_of(actions.begin(), actions.end(), [&pressed](const QAction* a) {
+        return a->isEnabled() && a->shortcuts().contains(pressed);
+    });
+    if (!ours) return false;
+    if (qobject_cast<const QLineEdit*>(widget) == nullptr) return true;
+    for (const QKeySequence::StandardKey text :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+          QKeySequence::Delete, QKeySequence::SelectAll})
+        if (key.matches(text)) return false;
+    return true;
+}
+
 bool ViewerActions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (!leftToViewer(watched, *static_cast<QKeyEvent*>(event))) return QObject::eventFilter(watched, event);
+        event->ignore();
+        return true;
+    }
     // A context menu asked for on the window or on any of its controls that
     // has none of its own (the grid, the option buttons).
     if (watched != &viewer_ || event->type() != QEvent::ContextMenu || viewer_.isClosed())

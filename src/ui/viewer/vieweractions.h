@@ -1,8 +1,9 @@
 #pragma once
 // The viewer's actions beyond its own controls: a context menu on the grid and
 // on the window (right click or the Menu key), and the same actions on
-// standard shortcuts while the viewer is the active window. The months box and
-// the status line keep their own text menus and text shortcuts.
+// standard shortcuts while the viewer is the active window, wherever its focus
+// is. The months box and the status line keep their own text menus and the
+// shortcuts of those menus.
 
 #include <array>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <QString>
 
 class QAction;
+class QKeyEvent;
 class QKeySequence;
 class QMenu;
 class QTableView;
@@ -49,8 +51,9 @@ public:
     QAction* exportAction() const { return export_; }
     QAction* reloadAction() const { return reload_; }
 
-    // "Copia": the rows Copia takes (rowsToCopy) as tab-separated text, with
-    // the grid's captions as its first line, on the clipboard.
+    // "Copia": the rows Copia takes (rowsToCopy) on the clipboard as
+    // tab-separated text: the columns of the CSV export in its forms, under
+    // their names.
     void copy();
     // "Seleziona tutto": every row of the period, also those the grid has not
     // read, until the selection changes.
@@ -76,6 +79,7 @@ protected:
 
 private:
     void trackSelection();
+    bool leftToViewer(QObject* watched, const QKeyEvent& key) const;
     QTableView& view() const;
 
     frmcool& viewer_;

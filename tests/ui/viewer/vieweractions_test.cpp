@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include "platform/files.h"
@@ -20,6 +22,7 @@
 #include "platform/qtstrings.h"
 #include "report/entriesreport.h"
 #include "ui/csvoptions.h"
+#include "ui/viewer/openlog.h"
 #include "ui/viewer/tabtext.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/windows_fixture.h"
@@ -29,10 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString header = QStringLiteral("Data\tOra\tDurata\tCosto\tUtente\n");
-const QString row0 = QStringLiteral("10/03/2000 12:00:00\t12:00:00\t60\t1.5\tMario\n");
-const QString row1 = QStringLiteral("20/02/2000 08:30:00\t08:30:00\t30\t2,25\tGiulia\n");
-const QString row2 = QStringLiteral("05/11/1999 18:00:00\t18:00:00\t10\t3\tLuca\n");
+// Copia's text: the export's columns and forms, tab-separated; the cost as a
+// number in the user's form, then its own text.
+const QString header = QStringLiteral("Data\tOra\tDurata\tCosto\tTesto costo\tUtente\n");
+const QString row0 = QStringLiteral("2000-03-10 12:00:00\t12:00:00\t60\t1,5\t1.5\tMario\n");
+const QString row1 = QStringLiteral("2000-02-20 08:30:00\t08:30:00\t30\t2,25\t2,25\tGiulia\n");
+const QString row2 = QStringLiteral("1999-11-05 18:00:00\t18:00:00\t10\t3\t3\tLuca\n");
 
 // `count` entries of the current month, user "u<index>".
 fixture::LogBuilder manyEntries(int count) {
@@ -209,7 +214,7 @@ TEST_F(ActionsTest, CopyTakesTheRowsOfTheRecordSelectorsWithShiftAndCtrl) {
     fixture::LogBuilder log = threeEntries();
     log.add(fixture::entry(fixture::oleDate(2000, 3, 11, 7), 5, u"4", u"Anna", Date{0.25}));
     open(log);
-    const QString row3 = QStringLiteral("11/03/2000 07:00:00\t06:00:00\t5\t4\tAnna\n");
+    const QString row3 = QStringLiteral("2000-03-11 07:00:00\t06:00:00\t5\t4\t4\tAnna\n");
     struct Case {
         const char* name;
         std::function<void()> select;
@@ -280,41 +285,65 @@ TEST_F(ActionsTest, CopiedTextIsWhatSpreadsheetsPaste) {
     open(log);
     actions().selectAll();
     actions().copy();
-    const QString expected = header +
-                             QStringLiteral("10/03/2000 12:00:00\t12:00:00\t12,5\t1,5\t\"Rossi\t\"\"Mario\"\"\"\n") +
-                             QStringLiteral("11/03/2000\t\t0\t2\t  Bianchi\n");
+    const QString expected =
+        header + QStringLiteral("2000-03-10 12:00:00\t12:00:00\t12,5\t1,5\t1,5\t\"Rossi\t\"\"Mario\"\"\"\n") +
+        QStringLiteral("2000-03-11 00:00:00\t\t0\t2\t2\t  Bianchi\n");
     EXPECT_EQ(clipboard(), expected);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("text/tab-separated-values"))), expected);
 }
 
-// Each copied cell is the text the grid shows, in whatever locale.
-TEST_F(ActionsTest, CopiedCellsAreTheGridsTextsInEveryLocale) {
+// Costs written with a point or a comma paste as numbers in the user's form,
+// which a spreadsheet of that form adds up, beside their own text; the copied
+// lines are those of the export, in every locale.
+TEST_F(ActionsTest, CopiedRowsAreTheExportsLinesWithCostsAsNumbers) {
     fixture::LogBuilder log;
-    log.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 12.5, u"1,5", u"Mario", Date{0.5}))
-        .add(fixture::entry(fixture::oleDate(1999, 12, 31), 0, u"2", u"Anna",
+    log.add(fixture::entry(fixture::oleDate(2000, 3, 10, 12), 12.5, u"5.60", u"Mario", Date{0.5}))
+        .add(fixture::entry(fixture::oleDate(1999, 12, 31), 0, u"8,92", u"Anna",
                             Date{fixture::oleDate(2000, 1, 2, 23, 59, 58)}))
-        .add(fixture::entry(fixture::oleDate(2000, 2, 29, 0, 0, 1), 3600, u"3", u"Piero", std::int16_t{7}));
-    for (const QLocale& locale :
-         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-          QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan),
-          QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Italian, QLocale::Italy)}) {
-        SCOPED_TRACE(locale.name().toStdString());
-        QLocale::setDefault(locale);
+        .add(fixture::entry(fixture::oleDate(2000, 2, 29, 0, 0, 1), 3600, u" 12 ", u"Piero", std::int16_t{7}));
+    struct Case {
+        QLocale locale;
+        platform::NumberFormat numbers;
+        QStringList costs;  // the "Costo" field of each row
+    };
+    for (const Case& c : {Case{QLocale(QLocale::Italian, QLocale::Italy),
+                               platform::italianFormat,
+                               {QStringLiteral("5,6"), QStringLiteral("8,92"), QStringLiteral("12")}},
+                          Case{QLocale(QLocale::English, QLocale::UnitedStates),
+                               platform::englishFormat,
+                               {QStringLiteral("5.6"), QStringLiteral("8.92"), QStringLiteral("12")}},
+                          Case{QLocale(QLocale::German, QLocale::Germany),
+                               platform::italianFormat,
+                               {QStringLiteral("5,6"), QStringLiteral("8,92"), QStringLiteral("12")}},
+                          Case{QLocale(QLocale::Japanese, QLocale::Japan),
+                               platform::englishFormat,
+                               {QStringLiteral("5.6"), QStringLiteral("8.92"), QStringLiteral("12")}}}) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        services.format = c.numbers;
         program.reset();
         settle();
         open(log);
         actions().selectAll();
-        const QStringList lines = actions().copyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString copied = actions().copyText();
+        const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4);
-        QAbstractItemModel* m = view()->model();
+        EXPECT_EQ(lines[0] + QLatin1Char('\n'), header);
+        const QStringList texts{QStringLiteral("5.60"), QStringLiteral("8,92"), QStringLiteral(" 12")};
         for (int r = 0; r < 3; ++r) {
             const QStringList fields = lines[r + 1].split(QLatin1Char('\t'));
-            ASSERT_EQ(fields.size(), 5);
-            for (int c = 0; c < 5; ++c)
-                EXPECT_EQ(fields[c], withoutPadding(m->data(m->index(r, c)).toString()).toString()) << r << "," << c;
+            ASSERT_EQ(fields.size(), 6);
+            EXPECT_EQ(fields[3], c.costs[r]) << r;
+            EXPECT_EQ(fields[4], texts[r]) << r;
         }
+        // The export's lines, with tabs between the fields.
+        std::string exported = report::tableCsv(tabella, numrighe, csvOptions(QLocale(), c.numbers, '\t'));
+        exported.erase(0, 3);  // the byte-order mark
+        QString lf = QString::fromUtf8(exported);
+        lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(copied, lf);
     }
 }
 
@@ -365,6 +394,58 @@ TEST_F(ActionsTest, TheTextBoxesKeepTheirOwnCopyAndSelectAll) {
     press(viewer()->txtmesi, QKeySequence::Copy);
     EXPECT_EQ(clipboard(), "2");
     EXPECT_FALSE(actions().allRowsSelected());
+}
+
+// Takes every key for its watched control, before it could be a shortcut: as
+// a line edit takes Ctrl+E for the end of its line where the platform's keys
+// say so (X11, macOS; not the test's platform).
+class TakesEveryKey final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        event->accept();
+        return true;
+    }
+};
+
+// Every shortcut of the menu runs its action wherever the focus is in the
+// viewer, also where the control would take the key for itself; the text
+// boxes keep only the keys of their own text menu.
+TEST_F(ActionsTest, EveryShortcutOfTheMenuWorksWhereverTheFocusIs) {
+    open(threeEntries());
+    // The dialogs the actions open are cancelled.
+    choose({});
+    const OpenFileChooser previousOpen = installOpenFileChooser([](QWidget*, const QString&) { return QString(); });
+    TakesEveryKey takes;
+    const QKeySequence textKeys[] = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::SelectAll)};
+    int tried = 0;
+    for (QAction* action : actions().menu()->actions()) {
+        if (action->isSeparator() || action->shortcut().isEmpty()) continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool textKey =
+            std::find(std::begin(textKeys), std::end(textKeys), action->shortcut()) != std::end(textKeys);
+        for (QWidget* target : std::initializer_list<QWidget*>{view(), viewer()->txtmesi, viewer()->txtbarra,
+                                                               viewer()->Option1, viewer()->Option3}) {
+            SCOPED_TRACE(target->objectName().isEmpty() ? target->metaObject()->className()
+                                                        : target->objectName().toStdString());
+            target->installEventFilter(&takes);
+            // An action may have opened a window of its own (the summary).
+            viewer()->activateWindow();
+            QApplication::setActiveWindow(viewer());
+            QSignalSpy triggered(action, &QAction::triggered);
+            press(target, action->shortcut());
+            const bool keptByTheBox = textKey && qobject_cast<QLineEdit*>(target) != nullptr;
+            EXPECT_EQ(triggered.count(), keptByTheBox ? 0 : 1);
+            ++tried;
+        }
+    }
+    installOpenFileChooser(previousOpen);
+    EXPECT_GE(tried, 5 * 5);
+    EXPECT_EQ(viewer()->txtmesi->text(), "2");
+    EXPECT_TRUE(services.messages.empty());
 }
 
 // ---- Esporta in CSV ----
