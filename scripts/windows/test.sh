@@ -13,6 +13,11 @@ fi
 win_prepare
 win_build
 win_start_wine
+# A share of drive C for the tests of network paths: Wine serves \\server\share from the
+# prefix's dosdevices\unc folder.
+mkdir -p "$WINEPREFIX/dosdevices/unc/registro-prova"
+ln -sfn ../../../drive_c "$WINEPREFIX/dosdevices/unc/registro-prova/c"
+export CALLOG_TEST_SHARE_OF_C='\\registro-prova\c'
 # Every Wine program in the user's locale of the tests, those that ctest starts without the
 # test discovery's variables too: one of another locale would change the prefix's settings
 # under the others.

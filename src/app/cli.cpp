@@ -407,8 +407,11 @@ int run(int argc, char** argv) {
         if (arguments[i - 1] == *line.log) log = std::filesystem::path(argv[i]);
     }
 #endif
+    // Lines as the system's text files end them, as the CSV's do.
     auto writeToStdout = [](const QString& text) {
-        if (writeOut(stdout, text)) return status::done;
+        const QByteArray bytes = text.toUtf8();
+        if (platform::writeLines(stdout, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+            return status::done;
         complain(QStringLiteral("impossibile scrivere sullo standard output"));
         return status::writeFailed;
     };

@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/files_native.h"
+#include "platform/fullpath.h"
 
 namespace callog::platform {
 namespace {
@@ -41,9 +42,8 @@ const std::u16string& logPath() { return inUse().text; }
 
 void useLogFile(const fs::path& file) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(file, ec);
     LogInUse& log = inUse();
-    log.text = pathText((ec ? file : absolute).lexically_normal());
+    log.text = pathText(absolutePath(file, ec));
     log.given = true;
     log.createMissing = false;
 }
@@ -57,10 +57,8 @@ bool logCreatedWhenMissing() { return inUse().createMissing; }
 void setLogCreatedWhenMissing(bool create) { inUse().createMissing = create && !inUse().given; }
 
 std::u16string logFolderText() {
-    const fs::path resolved = resolvePath(logPath());
     std::error_code ec;
-    const fs::path absolute = fs::absolute(resolved, ec);
-    return pathText((ec ? resolved : absolute).parent_path());
+    return pathText(absolutePath(resolvePath(logPath()), ec).parent_path());
 }
 
 std::u16string logNameText() {

@@ -65,6 +65,13 @@ bool StreamText::write(std::string_view utf8) {
         // What the C library holds for the stream goes first.
         if (std::fflush(stream_) != 0) return false;
         pending_.append(utf8);
+        if (!started_) {
+            // A console shows a byte-order mark as a blank: it is dropped.
+            constexpr std::string_view mark = utf8ByteOrderMark;
+            if (pending_.size() < mark.size() && mark.substr(0, pending_.size()) == pending_) return true;
+            if (std::string_view(pending_).substr(0, mark.size()) == mark) pending_.erase(0, mark.size());
+            started_ = !pending_.empty();
+        }
         const std::size_t whole = wholeCharacters(pending_);
         const bool ok = writeConsole(console_, std::string_view(pending_).substr(0, whole));
         pending_.erase(0, whole);
@@ -89,6 +96,21 @@ bool writeText(std::FILE* stream, std::string_view utf8) {
     StreamText text(stream);
     const bool written = text.write(utf8);
     return text.flush() && written;
+}
+
+bool writeLines(std::FILE* stream, std::string_view utf8) {
+#ifdef _WIN32
+    if (consoleOf(stream) == nullptr) {
+        std::string crlf;
+        crlf.reserve(utf8.size() + utf8.size() / 16);
+        for (const char c : utf8) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        return writeText(stream, crlf);
+    }
+#endif
+    return writeText(stream, utf8);
 }
 
 }  // namespace callog::platform

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "platform/streamtext.h"
 
 namespace callog::report {
 
-inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+using platform::utf8ByteOrderMark;
 
 // The field separator a spreadsheet of the user's locale expects: ";" where
 // the decimal separator is a comma, "," otherwise.

@@ -315,15 +315,24 @@ protected:
     testing::TempFolder folder;
 };
 
+// Lines as the program writes them to a file: on Windows with CR LF, as the CSV.
+std::string lines(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+#endif
+    return text;
+}
+
 TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     const struct {
         std::vector<std::string> args;
         std::string starts;
     } cases[] = {
-        {{"--help"}, "Uso: registro-viewer [OPZIONI] [LOG]\n"},
-        {{"-h"}, "Uso: registro-viewer [OPZIONI] [LOG]\n"},
-        {{"--version"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
-        {{"-V"}, std::string("registro-viewer ") + CALLOG_VERSION + "\n"},
+        {{"--help"}, lines("Uso: registro-viewer [OPZIONI] [LOG]\n")},
+        {{"-h"}, lines("Uso: registro-viewer [OPZIONI] [LOG]\n")},
+        {{"--version"}, lines(std::string("registro-viewer ") + CALLOG_VERSION + "\n")},
+        {{"-V"}, lines(std::string("registro-viewer ") + CALLOG_VERSION + "\n")},
         {{"--csv", "--help"}, "Uso: registro-viewer"},
     };
     for (const auto& c : cases) {
@@ -333,12 +342,12 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.err, "") << c.args[0];
     }
     const Outcome version = runProgram(folder.path(), {"-V"});
-    EXPECT_EQ(version.out, std::string("registro-viewer ") + CALLOG_VERSION + "\n");
+    EXPECT_EQ(version.out, lines(std::string("registro-viewer ") + CALLOG_VERSION + "\n"));
     const Outcome help = runProgram(folder.path(), {"--help"});
     for (const char* word :
          {"--csv", "--recente", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
           "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+        EXPECT_NE(help.out.find(lines(word)), std::string::npos) << word;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }

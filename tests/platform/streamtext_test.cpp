@@ -1,5 +1,6 @@
 // Text written to a standard stream: bytes unchanged to a file, characters to
-// a Windows console, however the writes cut the characters.
+// a Windows console (without the byte-order mark that starts a CSV), however
+// the writes cut the characters; lines with the system's line ends.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +50,20 @@ TEST(StreamText, AFileGetsTheBytesAsWrittenInAnyCut) {
     }
 }
 
+TEST(StreamText, LinesToAFileEndAsTheSystemEndsThem) {
+    testing::TempFolder dir;
+    std::FILE* file = std::fopen("lines.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(writeLines(file, "Uso: registro-viewer\n\nNicol\xC3\xB2\n"));
+    std::fclose(file);
+    std::ifstream in("lines.txt", std::ios::binary);
+#ifdef _WIN32
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Uso: registro-viewer\r\n\r\nNicol\xC3\xB2\r\n");
+#else
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Uso: registro-viewer\n\nNicol\xC3\xB2\n");
+#endif
+}
+
 #ifdef _WIN32
 // What the console shows on its cursor's line, up to the cursor.
 std::wstring lineBeforeCursor(HANDLE console) {
@@ -84,6 +99,7 @@ TEST(StreamText, AConsoleShowsTheCharactersWhateverItsCodePage) {
     ASSERT_NE(console, nullptr);
     const UINT codePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(850);
+    ASSERT_TRUE(writeText(console, "\r\n"));  // each line from its start
     for (const std::size_t step : {1u, 2u, 64u}) {
         SCOPED_TRACE(step);
         StreamText out(console);
@@ -92,8 +108,19 @@ TEST(StreamText, AConsoleShowsTheCharactersWhateverItsCodePage) {
             ASSERT_TRUE(out.write(std::string_view(text).substr(at, n)));
         }
         ASSERT_TRUE(out.flush());
+        // The byte-order mark that starts the text is not shown.
         const std::wstring shown = lineBeforeCursor(handle);
-        EXPECT_NE(shown.find(L"Nicol\u00f2 \u4e2d "), std::wstring::npos);
+        EXPECT_EQ(shown.substr(0, 9), L"Nicol\u00f2 \u4e2d ");
+        ASSERT_TRUE(out.write("\r\n"));
+    }
+    {
+        // One that follows a character is.
+        StreamText out(console);
+        ASSERT_TRUE(out.write("a"));
+        ASSERT_TRUE(out.write(utf8ByteOrderMark));
+        ASSERT_TRUE(out.write("b"));
+        ASSERT_TRUE(out.flush());
+        EXPECT_EQ(lineBeforeCursor(handle), L"a\ufeffb");
         ASSERT_TRUE(out.write("\r\n"));
     }
     ::SetConsoleOutputCP(codePage);
