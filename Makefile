@@ -74,7 +74,8 @@ check-package: package
 	bash scripts/check-package.sh build-package
 
 # Windows, cross-built with mingw-w64 against a Qt for Windows built once per machine into
-# ~/.cache/registro-viewer: the program as a zip in dist/, the suite run under Wine.
+# ~/.cache/registro-viewer: the program as a zip and an installer in dist/, the suite and the
+# installer run under Wine.
 windows: deps
 	JOBS=$(JOBS) bash scripts/windows/package.sh
 

@@ -27,6 +27,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/project-facts.sh
 
 install(TARGETS registro-viewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+if(WIN32)
+  # The installer's script, for scripts/windows/package.sh.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/registro-viewer.nsi.in
+    ${PROJECT_BINARY_DIR}/packaging/registro-viewer.nsi @ONLY)
+endif()
+
 if(NOT (UNIX AND NOT APPLE))
   return()
 endif()
@@ -129,7 +135,7 @@ endif()
 # shared-mime-info and man-db.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${CALLOG_PACKAGE_NAME})
-set(CPACK_PACKAGE_VENDOR "The Registro viewer developers")
+set(CPACK_PACKAGE_VENDOR ${CALLOG_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT ${CALLOG_MAINTAINER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer of a dial-up call log with its durations and costs")

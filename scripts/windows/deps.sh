@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross-build needs, only what is missing: the mingw-w64 cross compiler,
-# Wine, the sources of the locales Wine runs in, a virtual X server for the pictures, and the deb-src entry through which the source of the
-# host's own Qt is fetched. Runs apt-get as root, or through sudo (scripts/lib.sh).
+# Wine, the sources of the locales Wine runs in, a virtual X server for the pictures, NSIS for the
+# installer, Qt's translations, and the deb-src entry through which the source of the host's own Qt
+# is fetched. Runs apt-get as root, or through sudo (scripts/lib.sh).
 set -euo pipefail
 . "$(dirname "$0")/../lib.sh"
 
@@ -22,6 +23,8 @@ packages=(
   zip
   unzip
   xz-utils
+  nsis
+  qt6-translations-l10n
 )
 
 # The source entry names the same archive and suites as the binary one.

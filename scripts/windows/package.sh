@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the program for Windows and writes
-# dist/registro-viewer-<version>-windows-x86_64.zip: the program, the Qt and mingw runtime
-# libraries, the platform and style plugins, stripped, the licence and the licences of the
-# libraries it carries.
+# Cross-builds the program for Windows and writes into dist/:
+# - registro-viewer-<version>-windows-x86_64.zip: the program with its console command, the Qt
+#   and mingw runtime libraries, the platform and style plugins (stripped), Qt's Italian texts,
+#   LEGGIMI.txt, the licence and the licences of the libraries it carries with where Qt's source
+#   is had;
+# - registro-viewer-<version>-windows-x86_64-setup.exe: the installer of the same files (NSIS).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
@@ -16,8 +18,8 @@ name=registro-viewer-$version-windows-x86_64
 
 stage=$root/dist/$name
 rm -rf "$stage" "$root/dist/$name.zip"
-mkdir -p "$stage/platforms" "$stage/styles"
-cp "$win_build/src/app/registro-viewer.exe" "$stage/"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
+cp "$win_build/src/app/registro-viewer.exe" "$win_build/src/app/registro-viewer.com" "$stage/"
 for lib in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt_prefix/bin/$lib.dll" "$stage/"; done
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
@@ -27,10 +29,13 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   [ -n "$found" ] || { echo "windows: $dll not found" >&2; exit 1; }
   cp "$found" "$stage/"
 done
-find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+# Qt's own texts (dialogs, buttons) in Italian: Debian's translations hold for every platform.
+qt_translations=/usr/share/qt6/translations
+cp "$qt_translations/qtbase_it.qm" "$stage/translations/"
+find "$stage" -name '*.exe' -o -name '*.com' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
 # Every library the program and its plugins load must be in the folder or part of Windows.
-missing=$(find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
+missing=$(find "$stage" -name '*.exe' -o -name '*.com' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
   sed -n 's/^\tDLL Name: //p' | sort -u | while read -r dll; do
     [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
     case "${dll,,}" in
@@ -61,6 +66,44 @@ for pair in libqt6core6:Qt-copyright.txt gcc-mingw-w64-base:GCC-runtime-copyrigh
   mingw-w64-common:mingw-w64-winpthreads-copyright.txt; do
   cp "/usr/share/doc/${pair%%:*}/copyright" "$licences/${pair#*:}"
 done
+# Where the source of the Qt libraries is had and how they were built, as the LGPL asks: the
+# source package, toolchain and flags that build-qt.sh recorded in the Qt it built.
+qt_source_version=$(sed -n '1s/^qtbase //p' "$qt_prefix/.stamp")
+qt_flags=$(sed -n '2p' "$qt_prefix/.stamp" | tr ' ' '\n' | sed 's/^/    /; $!s/$/ \\/')
+awk -v qt="${qt_source_version%%+*}" -v source="$qt_source_version" \
+  -v translations="$(dpkg-query -W -f='${Version}' qt6-translations-l10n)" \
+  -v toolchain="$(sed 's/^/    /' "$qt_prefix/mingw64-toolchain.cmake")" -v flags="$qt_flags" '
+  { gsub(/@QT_VERSION@/, qt); gsub(/@QT_SOURCE_VERSION@/, source); gsub(/@TRANSLATIONS_VERSION@/, translations) }
+  /^@TOOLCHAIN@$/ { print toolchain; next }
+  /^@FLAGS@$/ { print flags; next }
+  { print }' "$root/packaging/windows/Qt-sorgenti.txt" >"$licences/Qt-sorgenti.txt"
+sed "s/@VERSION@/$version/" "$root/packaging/windows/LEGGIMI.txt" >"$stage/LEGGIMI.txt"
+# Text files as Notepad shows them.
+for text in "$stage/LEGGIMI.txt" "$stage/LICENSE.txt" "$licences"/*.txt; do
+  [ -f "$text" ] && sed -i 's/\r*$/\r/' "$text"
+done
+
 (cd "$root/dist" && zip -q -r -X "$name.zip" "$name")
-rm -rf "$stage"
 echo "windows: wrote dist/$name.zip ($(du -h "$root/dist/$name.zip" | cut -f1))"
+
+# The installer: each file of the folder installed, and removed by the uninstaller, by name.
+setup=$root/dist/$name-setup.exe
+lists=$win_build/packaging
+: >"$lists/files.nsh"
+: >"$lists/unfiles.nsh"
+while read -r dir; do
+  sub=${dir#.}
+  printf 'SetOutPath "$INSTDIR%s"\n' "${sub//\//\\}" >>"$lists/files.nsh"
+  find "$stage$sub" -maxdepth 1 -type f | sort | while read -r file; do
+    printf 'File "%s"\n' "$file" >>"$lists/files.nsh"
+    printf 'Delete "$INSTDIR%s\\%s"\n' "${sub//\//\\}" "$(basename "$file")" >>"$lists/unfiles.nsh"
+  done
+done < <(cd "$stage" && find . -type d | sort)
+(cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
+  sub=${dir#.}
+  printf 'RMDir "$INSTDIR%s"\n' "${sub//\//\\}" >>"$lists/unfiles.nsh"
+done
+makensis -V2 -DSTAGE="$stage" -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" -DOUTFILE="$setup" \
+  "$win_build/packaging/registro-viewer.nsi"
+rm -rf "$stage"
+echo "windows: wrote dist/$(basename "$setup") ($(du -h "$setup" | cut -f1))"

@@ -28,9 +28,9 @@ wine "$(win_path "$win_build/tools/make-demo-log.exe")" Registro.dat
 # Only what the archive holds: no Qt or runtime folders on the path.
 unset WINEPATH WINEQT_QPA_PLATFORM WINEQT_QPA_FONTDIR
 # Wine has no "MS Sans Serif" of its own that Qt can list: it stands in with DejaVu Sans, as on
-# Linux. Wine's GDI leaves the text of line edits undrawn, so Qt draws glyphs with FreeType here.
+# Linux. The program itself takes the FreeType font engine under Wine, whose GDI leaves the text
+# of line edits undrawn.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /d 'DejaVu Sans' /f >/dev/null
-export WINEQT_QPA_PLATFORM=windows:fontengine=freetype
 
 size=900x600
 shot() { import -window root -crop "$size+0+0" +repage "$1"; }

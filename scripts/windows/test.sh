@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the whole suite for Windows and runs it under Wine on the offscreen platform.
+# Cross-builds the whole suite for Windows and runs it under Wine on the offscreen platform, then
+# builds the zip and the installer and tries the installer (scripts/windows/test-installer.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
@@ -33,4 +34,10 @@ if [ "$status" -ne 0 ] && grep -q 'Error running test executable' "$log" && ! gr
   status=0
   suite || status=$?
 fi
-exit "$status"
+win_stop_wine
+# The installer of the same tree, installed and removed as a user does.
+installer=0
+{ JOBS=$win_jobs bash "$root/scripts/windows/package.sh" && bash "$root/scripts/windows/test-installer.sh"; } ||
+  installer=$?
+[ "$status" -ne 0 ] && exit "$status"
+exit "$installer"
