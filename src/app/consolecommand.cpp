@@ -77,8 +77,8 @@ void say(const std::wstring& text) {
         ::WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         return;
     }
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                        nullptr);
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
     ::WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

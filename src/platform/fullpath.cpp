@@ -28,14 +28,11 @@ WindowsPathForm windowsPathForm(std::wstring_view path) {
     }
     if (!path.empty() && separator(path[0])) return WindowsPathForm::rooted;
     if (path.size() >= 2 && driveLetter(path[0]) && path[1] == L':')
-        return path.size() >= 3 && separator(path[2]) ? WindowsPathForm::driveAbsolute
-                                                       : WindowsPathForm::driveRelative;
+        return path.size() >= 3 && separator(path[2]) ? WindowsPathForm::driveAbsolute : WindowsPathForm::driveRelative;
     return WindowsPathForm::relative;
 }
 
-bool keptAsGiven(WindowsPathForm form) {
-    return form == WindowsPathForm::verbatim || form == WindowsPathForm::device;
-}
+bool keptAsGiven(WindowsPathForm form) { return form == WindowsPathForm::verbatim || form == WindowsPathForm::device; }
 
 #ifdef _WIN32
 fs::path absolutePath(const fs::path& path, std::error_code& error) {

@@ -120,7 +120,8 @@ TEST_F(ConsoleCommand, ThePromptGetsTheProgramsStreamsAndStatus) {
         {L"registro-viewer --csv " + inQuotes(folder.log()), 0, expected.out, ""},
         {L"registro-viewer --version", 0, "registro-viewer " CALLOG_VERSION "\r\n", ""},
         {L"registro-viewer --csv --nope", 2, "", "registro-viewer: opzione sconosciuta: --nope\n"},
-        {L"registro-viewer --csv " + inQuotes(folder.path() / "rotto.dat"), 3, "", "\nregistro-viewer: registro danneggiato"},
+        {L"registro-viewer --csv " + inQuotes(folder.path() / "rotto.dat"), 3, "",
+         "\nregistro-viewer: registro danneggiato"},
         // No option: the windows would open; the program ends at start instead, and is waited for.
         {L"registro-viewer " + inQuotes(folder.path() / "manca.dat"), 2, "", "registro-viewer: il registro non esiste"},
         // The status of a batch's command in %ERRORLEVEL%.
