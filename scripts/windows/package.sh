@@ -4,7 +4,8 @@
 #   and mingw runtime libraries, the platform and style plugins (stripped), Qt's Italian texts,
 #   LEGGIMI.txt, the licence and the licences of the libraries it carries with where Qt's source
 #   is had;
-# - registro-viewer-<version>-windows-x86_64-setup.exe: the installer of the same files (NSIS).
+# - registro-viewer-<version>-windows-x86_64-setup.exe: the installer of the same files (NSIS),
+#   packed with LZMA, or with WINDOWS_INSTALLER_COMPRESSOR (zlib: 4 s instead of 28, 11 MB instead of 8).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/windows/common.sh"
@@ -103,7 +104,7 @@ done < <(cd "$stage" && find . -type d | sort)
   sub=${dir#.}
   printf 'RMDir "$INSTDIR%s"\n' "${sub//\//\\}" >>"$lists/unfiles.nsh"
 done
-makensis -V2 -DSTAGE="$stage" -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" -DOUTFILE="$setup" \
+makensis -V2 -DCOMPRESSOR="${WINDOWS_INSTALLER_COMPRESSOR:-lzma}" -DSTAGE="$stage" -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" -DOUTFILE="$setup" \
   "$win_build/packaging/registro-viewer.nsi"
 rm -rf "$stage"
 echo "windows: wrote dist/$(basename "$setup") ($(du -h "$setup" | cut -f1))"

@@ -35,9 +35,10 @@ if [ "$status" -ne 0 ] && grep -q 'Error running test executable' "$log" && ! gr
   suite || status=$?
 fi
 win_stop_wine
-# The installer of the same tree, installed and removed as a user does.
+# The installer of the same tree, installed and removed as a user does (packed quickly).
 installer=0
-{ JOBS=$win_jobs bash "$root/scripts/windows/package.sh" && bash "$root/scripts/windows/test-installer.sh"; } ||
+{ JOBS=$win_jobs WINDOWS_INSTALLER_COMPRESSOR=zlib bash "$root/scripts/windows/package.sh" &&
+  bash "$root/scripts/windows/test-installer.sh"; } ||
   installer=$?
 [ "$status" -ne 0 ] && exit "$status"
 exit "$installer"
