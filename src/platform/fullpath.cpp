@@ -1,3 +1,5 @@
+// Absolute paths: GetFullPathNameW on Windows (verbatim and device paths kept), std::filesystem elsewhere.
+
 #include "platform/fullpath.h"
 
 #ifdef _WIN32

@@ -1,3 +1,5 @@
+// Wine told apart from Windows, and the font engine Qt is asked for under it.
+
 #include "platform/wine.h"
 
 #include <cstdlib>
