@@ -3,7 +3,7 @@
 // program of the same name with the same arguments and standard streams, waits for it and ends
 // with its exit status, so that "registro-viewer --csv > voci.csv" works as in any console
 // program. Without an option the program opens its windows: it is then waited for only until
-// they are up (or it ended at start, saying why on standard error).
+// one is shown (or it ended at start, saying why on standard error).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -69,6 +69,24 @@ HANDLE inheritable(DWORD which) {
     return ::DuplicateHandle(self, own, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS) ? copy : own;
 }
 
+// Whether the process shows a window: its start window, or the message that it cannot start.
+bool showsAWindow(DWORD process) {
+    struct Search {
+        DWORD process;
+        bool found;
+    } search{process, false};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            s->found = owner == s->process && ::IsWindowVisible(window);
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void say(const std::wstring& text) {
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
@@ -114,10 +132,12 @@ int main() {
     if (optionGiven(line)) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
     } else {
-        // Up to its windows, or to its end when it cannot start.
-        ::WaitForInputIdle(process.hProcess, 60000);
+        // Up to its first window, or to its end when it cannot start.
+        while (::WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+            if (showsAWindow(process.dwProcessId)) return 0;
+        }
     }
     DWORD status = 1;
     ::GetExitCodeProcess(process.hProcess, &status);
-    return status == STILL_ACTIVE ? 0 : static_cast<int>(status);
+    return static_cast<int>(status);
 }
