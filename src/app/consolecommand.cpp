@@ -2,11 +2,9 @@
 // "registro-viewer" the prompt runs it first (PATHEXT lists .COM before .EXE): it runs the
 // program of the same name with the same arguments and standard streams, waits for it and ends
 // with its exit status, so that "registro-viewer --csv > voci.csv" works as in any console
-// program. Without an option the program opens its windows: it is then waited for only until
-// one is shown (or it ended at start, saying why on standard error).
+// program. A program that opens its windows is waited for only until it shows one (or until it
+// ends at start, saying why on standard error).
 #include <windows.h>
-
-#include <shellapi.h>
 
 #include <string>
 
@@ -46,18 +44,6 @@ std::wstring argumentsText(const wchar_t* line) {
     }
     while (*at == L' ' || *at == L'\t') ++at;
     return at;
-}
-
-// Whether any argument is an option: a report, the help, the version or a wrong option, each
-// of which the program ends after.
-bool optionGiven(const wchar_t* line) {
-    int count = 0;
-    LPWSTR* arguments = ::CommandLineToArgvW(line, &count);
-    if (arguments == nullptr) return true;
-    bool option = false;
-    for (int i = 1; i < count && !option; ++i) option = arguments[i][0] == L'-' && arguments[i][1] != L'\0';
-    ::LocalFree(arguments);
-    return option;
 }
 
 // The standard stream as the program is to inherit it.
@@ -129,13 +115,9 @@ int main() {
     }
     child = process.hProcess;
     ::CloseHandle(process.hThread);
-    if (optionGiven(line)) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-    } else {
-        // Up to its first window, or to its end when it cannot start.
-        while (::WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-            if (showsAWindow(process.dwProcessId)) return 0;
-        }
+    // Up to its end, or to its first window.
+    while (::WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+        if (showsAWindow(process.dwProcessId)) return 0;
     }
     DWORD status = 1;
     ::GetExitCodeProcess(process.hProcess, &status);
