@@ -218,6 +218,73 @@ std::int64_t readSome(Descriptor fd, std::byte* out, std::size_t size, std::uint
 
 bool close(Descriptor fd) { return ::close(fd) == 0; }
 
+namespace {
+
+FileState stateFrom(const struct stat& st) {
+    return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            static_cast<std::uint64_t>(st.st_size)};
+}
+
+// Whether two names are names of one entry (links not followed): removing one of them loses nothing.
+bool sameEntry(const fs::path& a, const fs::path& b) {
+    struct stat x {
+    }, y{};
+    return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The identity of what a name leads to: the file itself, or the file a link there leads to.
+bool leadsTo(const fs::path& path, const FileIdentity& expected) {
+    const auto state = stateAt(path);
+    return state && state->identity == expected;
+}
+
+}  // namespace
+
+std::optional<FileState> stateOf(Descriptor fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return stateFrom(st);
+}
+
+std::optional<FileState> stateAt(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stateFrom(st);
+}
+
+std::optional<FileState> standardOutputState() { return stateOf(STDOUT_FILENO); }
+
+Move moveWithoutReplacing(const fs::path& from, const fs::path& to, const FileIdentity& expected) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameWithoutReplacingOffered) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Move::moved;
+        if (errno == EEXIST) return Move::targetExists;
+        // Only a system or a file system that does not know the flag takes the steps below.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Move::failed;
+    }
+#endif
+    // Two steps: a second name for the file (link() never replaces), then the first name removed,
+    // once the new name was seen to lead to `expected` and the old one to be a name of the same entry.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (!leadsTo(to, expected) || !sameEntry(from, to)) {
+            ::unlink(to.c_str());  // a second name of another file: removing it loses nothing
+            return Move::notTheSame;
+        }
+        if (::unlink(from.c_str()) == 0) return Move::moved;
+        ::unlink(to.c_str());
+        return Move::failed;
+    }
+    if (errno == EEXIST) return Move::targetExists;
+    // A file system without hard links: a plain rename, once the new name was seen free.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
+        struct stat existing {};
+        if (::lstat(to.c_str(), &existing) == 0) return Move::targetExists;
+        if (!leadsTo(from, expected)) return Move::notTheSame;
+        if (::rename(from.c_str(), to.c_str()) == 0) return Move::moved;
+    }
+    return Move::failed;
+}
+
 }  // namespace native
 #endif
 
@@ -358,31 +425,55 @@ bool removeFile(std::u16string_view path) {
     if (::lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return ::unlink(resolved.c_str()) == 0;
 }
-
-std::optional<fs::path> setAsideDamaged(std::u16string_view path) {
-    const fs::path resolved = resolvePath(path);
-    struct stat st {};
-    if (::lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    const std::string base = resolved.string() + ".danneggiato";
-    for (int n = 1; n < 10000; ++n) {
-        const std::string target = n == 1 ? base : base + "." + std::to_string(n);
-        // link() fails when the target exists, so an earlier file is never replaced.
-        if (::link(resolved.c_str(), target.c_str()) == 0) {
-            if (::unlink(resolved.c_str()) == 0) return fs::path(target);
-            ::unlink(target.c_str());
-            return std::nullopt;
-        }
-        if (errno == EEXIST) continue;
-        // The file system may not know hard links: rename, after checking the name is free.
-        if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
-            struct stat existing {};
-            if (::lstat(target.c_str(), &existing) == 0) continue;
-            if (::rename(resolved.c_str(), target.c_str()) == 0) return fs::path(target);
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
 #endif
+
+std::optional<FileState> stateOf(FileNumber file) {
+    const auto it = registry().find(file);
+    if (it == registry().end()) return std::nullopt;
+    return native::stateOf(it->second.fd);
+}
+
+std::optional<FileState> stateAt(const fs::path& path) { return native::stateAt(path); }
+
+std::optional<FileState> standardOutputState() { return native::standardOutputState(); }
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    const auto first = stateAt(a);
+    const auto second = stateAt(b);
+    if (first && second) return first->identity == second->identity;
+    std::error_code ec;
+    const fs::path x = fs::absolute(a, ec).lexically_normal();
+    if (ec) return false;
+    const fs::path y = fs::absolute(b, ec).lexically_normal();
+    return !ec && x == y;
+}
+
+SetAsideResult setAsideDamaged(std::u16string_view path, const FileState& read) {
+    const fs::path resolved = resolvePath(path);
+    std::error_code ec;
+    if (fs::is_directory(resolved, ec)) return {};
+    const auto now = stateAt(resolved);
+    if (!now) return {};
+    if (*now != read) return {SetAside::notTheSame, {}};
+    const fs::path base = fs::path(resolved).concat(".danneggiato");
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path target = n == 1 ? base : fs::path(base).concat("." + std::to_string(n));
+        switch (native::moveWithoutReplacing(resolved, target, read.identity)) {
+            case native::Move::targetExists: continue;
+            case native::Move::notTheSame: return {SetAside::notTheSame, {}};
+            case native::Move::failed: return {};
+            case native::Move::moved: break;
+        }
+        // Another file put at the path between the look and the move was moved in its stead: it goes
+        // back to its name, unless that was taken again meanwhile.
+        const auto moved = stateAt(target);
+        if (moved && moved->identity != read.identity) {
+            native::moveWithoutReplacing(target, resolved, moved->identity);
+            return {SetAside::notTheSame, {}};
+        }
+        return {SetAside::moved, target};
+    }
+    return {};
+}
 
 }  // namespace callog::platform

@@ -93,12 +93,61 @@ void closeAllFiles();
 // How many files are open (for tests and checks).
 std::size_t openFileCount();
 
+// What tells one file from another while it exists, under whatever name: the
+// device (on Windows the volume's serial number) and the file's number on it
+// (the inode, the file index).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// A file's identity and its size, as the system gave them at one moment.
+struct FileState {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+// Of an open file, asked of its handle (so of the very file that was read,
+// whatever its path names now). Nothing for a number that is not open, or when
+// the system cannot tell.
+std::optional<FileState> stateOf(FileNumber file);
+
+// Of the file that a path of this system names, following links. Nothing when
+// nothing is there, or when it cannot be looked at.
+std::optional<FileState> stateAt(const std::filesystem::path& path);
+
+// Of what the program's standard output writes into. Nothing when it is closed,
+// or when the system cannot tell.
+std::optional<FileState> standardOutputState();
+
+// Whether two paths of this system name one file: the same path, a link to it,
+// a hard link, another spelling. Two paths of which one names nothing are the
+// same file when they are the same path.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Removes the file; false when it cannot be removed (missing, a folder, refused).
 bool removeFile(std::u16string_view path);
 
-// Moves the file to a new name beside it that says it was set aside as damaged
-// ("<name>.danneggiato", then "<name>.danneggiato.2", ...), never replacing an
-// existing file. Returns the new path, or nothing when the move failed.
-std::optional<std::filesystem::path> setAsideDamaged(std::u16string_view path);
+enum class SetAside {
+    moved,       // the file now lies under the new name
+    notTheSame,  // the path names another file than `read`, or it changed size: nothing moved
+    failed,      // nothing at the path, a folder, or the move was refused: nothing moved
+};
+
+struct SetAsideResult {
+    SetAside outcome = SetAside::failed;
+    std::filesystem::path target;  // the new name, when moved
+};
+
+// Moves the file at `path` to a new name beside it that says it was set aside
+// as damaged ("<name>.danneggiato", then "<name>.danneggiato.2", ...), never
+// replacing an existing file, and only when it is the file `read` (the state
+// of the open file that was read): the same identity and the same size. The
+// move is one step where the system offers it (a rename that never replaces),
+// so that a file put at the path meanwhile is never the one moved; and what was
+// moved is checked again afterwards, and put back when it is not `read`.
+SetAsideResult setAsideDamaged(std::u16string_view path, const FileState& read);
 
 }  // namespace callog::platform

@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace callog::platform::native {
 
 // A descriptor of an open file: a POSIX one, or on Windows a C runtime one over the Win32 handle.
@@ -26,6 +28,29 @@ std::optional<Descriptor> openForReading(const std::filesystem::path& resolved, 
 std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset);
 
 bool close(Descriptor file);
+
+// The identity and size of an open file, of what a path names (following links), of standard output.
+std::optional<FileState> stateOf(Descriptor file);
+std::optional<FileState> stateAt(const std::filesystem::path& path);
+std::optional<FileState> standardOutputState();
+
+enum class Move {
+    moved,         // `to` names what `from` named; `from` is free
+    targetExists,  // `to` names a file already: nothing moved
+    notTheSame,    // (where the move takes two steps) `from` stopped being `expected` on the way: nothing moved
+    failed,
+};
+
+// Gives the file at `from` the name `to`, never replacing a file there. `expected` is the file
+// `from` was found to name: where the move cannot be one step, each step checks it again.
+#ifndef _WIN32
+// False: moveWithoutReplacing takes the steps of a system without a rename that never replaces (a
+// link to the new name, then the old name removed), as tests do to try them here.
+inline bool renameWithoutReplacingOffered = true;
+#endif
+
+Move moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const FileIdentity& expected);
 
 #ifdef _WIN32
 // What `path` names, following links, as std::filesystem::status gives it, and also devices

@@ -97,27 +97,55 @@ fs::file_type fileType(const fs::path& path, std::error_code& error) {
     return type;
 }
 
+namespace {
+
+std::optional<FileState> stateOfHandle(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (h == INVALID_HANDLE_VALUE || h == nullptr || !::GetFileInformationByHandle(h, &info)) return std::nullopt;
+    return FileState{
+        {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+}
+
+}  // namespace
+
+std::optional<FileState> stateOf(Descriptor file) {
+    return stateOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(file)));
+}
+
+std::optional<FileState> stateAt(const fs::path& path) {
+    // No access asked: the file is looked at, never read, whoever holds it open.
+    const HANDLE h =
+        ::CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    const auto state = stateOfHandle(h);
+    ::CloseHandle(h);
+    return state;
+}
+
+std::optional<FileState> standardOutputState() {
+    const HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr || ::GetFileType(h) != FILE_TYPE_DISK) return std::nullopt;
+    return stateOfHandle(h);
+}
+
+Move moveWithoutReplacing(const fs::path& from, const fs::path& to, const FileIdentity& expected) {
+    // The identity looked at last, on a handle of the file the path names.
+    const auto state = stateAt(from);
+    if (!state) return Move::failed;
+    if (state->identity != expected) return Move::notTheSame;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return Move::moved;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Move::targetExists : Move::failed;
+}
+
 }  // namespace native
 
 bool removeFile(std::u16string_view path) {
     const fs::path resolved = resolvePath(path);
     if (isFolderOrMissing(resolved)) return false;
     return ::DeleteFileW(resolved.c_str()) != 0;
-}
-
-std::optional<fs::path> setAsideDamaged(std::u16string_view path) {
-    const fs::path resolved = resolvePath(path);
-    if (isFolderOrMissing(resolved)) return std::nullopt;
-    const std::wstring base = resolved.wstring() + L".danneggiato";
-    for (int n = 1; n < 10000; ++n) {
-        const std::wstring target = n == 1 ? base : base + L"." + std::to_wstring(n);
-        // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
-        if (::MoveFileExW(resolved.c_str(), target.c_str(), 0)) return fs::path(target);
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 }  // namespace callog::platform

@@ -18,16 +18,28 @@
 
 namespace callog {
 
-void recuperoregistro() {
+void recuperoregistro(platform::FileNumber log) {
     codiceerrore = 0;
+    // The file that was read, asked of its handle while it is still open.
+    const std::optional<platform::FileState> read = platform::stateOf(log);
     platform::services().messageBox(
         u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro "
         u"verrà ora rimosso",
         u"Attenzione");
-    platform::closeAllFiles();
     // The log is moved aside, not deleted: its path is free again and the
-    // user's data survive for a look or a repair.
-    if (!platform::setAsideDamaged(logPath())) {
+    // user's data survive for a look or a repair. Only the file that was read
+    // is moved: one put at the path meanwhile (by the logger, a copy, another
+    // viewer) is left where it is. The log is closed after the move, so that
+    // no file made meanwhile can be given its identity.
+    const platform::SetAside outcome =
+        read ? platform::setAsideDamaged(logPath(), *read).outcome : platform::SetAside::failed;
+    platform::closeAllFiles();
+    if (outcome == platform::SetAside::notTheSame) {
+        platform::services().messageBox(u"Il file " + logPath() +
+                                            u" non è più quello che è stato letto: nel frattempo è stato sostituito "
+                                            u"o modificato. Il file non è stato spostato.",
+                                        u"Attenzione!");
+    } else if (outcome == platform::SetAside::failed) {
         codiceerrore = errors::fileNotFound;
         platform::services().messageBox(u"Ipossibile rimuovere il file di registro delle chiamate: " +
                                             platform::logFolderText() + u"/" + platform::logNameText() +
@@ -78,7 +90,7 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     });
     if (!whole) {
         // recuperoregistro closes every file, the log included.
-        recuperoregistro();
+        recuperoregistro(*file);
         return 0;
     }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace callog {
 
 // The total duration of the entries of period `mode` (1 every entry, 3 the
@@ -27,9 +29,12 @@ double convertinumero(std::u16string& text);
 // "Impossibile aprire il file " + path and returns 0.
 double costototale(const std::u16string& path, std::int16_t mode);
 
-// The damaged-log recovery: warns the user, closes every open file, sets the
-// log aside under a name of its own (so that "c:Registro.dat" is free) and
-// closes the viewer. When the log cannot be moved it says so.
-void recuperoregistro();
+// The damaged-log recovery of the open log `log`, which was read: warns the
+// user, closes every open file, sets the log aside under a name of its own (so
+// that "c:Registro.dat" is free) and closes the viewer. Only the file that was
+// read is set aside: when the path names another file by then, or the file
+// changed size, it says so and moves nothing. When the log cannot be moved it
+// says so.
+void recuperoregistro(platform::FileNumber log);
 
 }  // namespace callog

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/files_native.h"
 #include "platform/logpath.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
@@ -153,8 +154,10 @@ TEST(OpenFile, LeavesTheFileFreeForOthersWhileOpen) {
         more << "def";
     }
     EXPECT_EQ(fs::file_size(dir.log()), 6u);
-    const auto aside = setAsideDamaged(u"c:Registro.dat");
-    ASSERT_TRUE(aside);
+    const auto read = stateOf(*f);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size, 6u);
+    EXPECT_EQ(setAsideDamaged(u"c:Registro.dat", *read).outcome, SetAside::moved);
     touch("Registro.dat", "new");
     EXPECT_TRUE(removeFile(u"c:Registro.dat"));
     std::array<std::byte, 6> out{};
@@ -432,32 +435,175 @@ TEST(RemoveFile, RemovesAFileButNotAFolder) {
     EXPECT_FALSE(removeFile(u"c:Registro.dat"));
 }
 
-TEST(SetAsideDamaged, MovesTheBytesAsideWithoutReplacingAnEarlierOne) {
+// The state of the file at the path as a reader gets it: asked of the open file.
+FileState stateAsRead(std::u16string_view path) {
+    const auto f = openFile(path, false);
+    EXPECT_TRUE(f);
+    if (!f) return {};
+    const auto state = stateOf(*f);
+    EXPECT_TRUE(state);
+    closeFile(*f);
+    return state.value_or(FileState{});
+}
+
+std::string contentOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FileIdentity, TellsFilesApartByWhatTheyAreNotByTheirNames) {
+    TempFolder dir;
+    touch("Registro.dat", "abc");
+    touch("copia.dat", "abc");
+    const FileState log = stateAsRead(u"c:Registro.dat");
+    EXPECT_EQ(log.size, 3u);
+    EXPECT_EQ(stateAt("Registro.dat"), log);
+    EXPECT_EQ(stateAt(fs::absolute("Registro.dat")), log);
+    EXPECT_NE(stateAt("copia.dat")->identity, log.identity);
+    EXPECT_FALSE(stateAt("manca.dat"));
+    EXPECT_FALSE(stateOf(12345));
+
+    // The open file keeps its identity when another one takes its name.
+    const auto f = openFile(u"c:Registro.dat");
+    ASSERT_TRUE(f);
+    fs::rename("copia.dat", "Registro.dat");
+    EXPECT_EQ(stateOf(*f), log);
+    EXPECT_NE(stateAt("Registro.dat")->identity, log.identity);
+    closeFile(*f);
+}
+
+TEST(SameFile, IsTheSameFileUnderAnyName) {
+    TempFolder dir;
+    touch("Registro.dat", "abc");
+    touch("copia.dat", "abc");
+    fs::create_directory("sub");
+    std::error_code linked;
+    fs::create_hard_link("Registro.dat", "sub/collegato.dat", linked);
+    EXPECT_TRUE(sameFile("Registro.dat", "Registro.dat"));
+    EXPECT_TRUE(sameFile("Registro.dat", "sub/../Registro.dat"));
+    EXPECT_TRUE(sameFile("Registro.dat", fs::absolute("Registro.dat")));
+    EXPECT_FALSE(sameFile("Registro.dat", "copia.dat"));
+    // A path that names nothing is the same file as itself only.
+    EXPECT_TRUE(sameFile("nuovo.csv", "./nuovo.csv"));
+    EXPECT_FALSE(sameFile("nuovo.csv", "Registro.dat"));
+    if (!linked) {
+        EXPECT_TRUE(sameFile("sub/collegato.dat", "Registro.dat"));
+    }
+#ifndef _WIN32
+    fs::create_symlink("Registro.dat", "link.dat");
+    EXPECT_TRUE(sameFile("link.dat", "Registro.dat"));
+#endif
+}
+
+// The ways a file is set aside: one step, and (where the system offers a
+// rename that never replaces) the two steps of a system without it.
+struct Method {
+    const char* name;
+    bool oneStep;
+};
+
+class SetAsideDamaged : public ::testing::TestWithParam<Method> {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        if (!GetParam().oneStep) GTEST_SKIP() << "Windows moves a file in one step";
+#else
+        native::renameWithoutReplacingOffered = GetParam().oneStep;
+#endif
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        native::renameWithoutReplacingOffered = true;
+#endif
+    }
+};
+
+TEST_P(SetAsideDamaged, MovesTheBytesAsideWithoutReplacingAnEarlierOne) {
     TempFolder dir;
     touch("Registro.dat", "first");
-    const auto first = setAsideDamaged(u"c:Registro.dat");
-    ASSERT_TRUE(first);
+    const auto first = setAsideDamaged(u"c:Registro.dat", stateAsRead(u"c:Registro.dat"));
+    ASSERT_EQ(first.outcome, SetAside::moved);
     EXPECT_FALSE(fs::exists(dir.log()));
-    EXPECT_EQ(first->filename(), "Registro.dat.danneggiato");
+    EXPECT_EQ(first.target.filename(), "Registro.dat.danneggiato");
 
     touch("Registro.dat", "second");
-    const auto second = setAsideDamaged(u"c:Registro.dat");
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->filename(), "Registro.dat.danneggiato.2");
+    const auto second = setAsideDamaged(u"c:Registro.dat", stateAsRead(u"c:Registro.dat"));
+    ASSERT_EQ(second.outcome, SetAside::moved);
+    EXPECT_EQ(second.target.filename(), "Registro.dat.danneggiato.2");
 
-    std::string a, b;
-    std::ifstream(*first) >> a;
-    std::ifstream(*second) >> b;
-    EXPECT_EQ(a, "first");
-    EXPECT_EQ(b, "second");
+    EXPECT_EQ(contentOf(first.target), "first");
+    EXPECT_EQ(contentOf(second.target), "second");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Registro.dat.danneggiato", "Registro.dat.danneggiato.2"}));
 }
 
-TEST(SetAsideDamaged, FailsWhenTheFileIsGone) {
+// Between the read and the recovery, the path may come to name another file,
+// or the file read may change: each time nothing is moved and nothing lost.
+TEST_P(SetAsideDamaged, MovesNothingWhenThePathNoLongerNamesTheFileRead) {
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string log;  // what the path holds afterwards
+    } cases[] = {
+        {"replaced by rename",
+         [] {
+             touch("nuovo.tmp", "good log");
+             fs::rename("nuovo.tmp", "Registro.dat");
+         },
+         "good log"},
+        {"removed and made anew of the same size",
+         [] {
+             fs::remove("Registro.dat");
+             touch("Registro.dat", "damaged");
+         },
+         "damaged"},
+        {"grown", [] { std::ofstream("Registro.dat", std::ios::binary | std::ios::app) << " and more"; },
+         "damaged and more"},
+        {"cut", [] { fs::resize_file("Registro.dat", 3); }, "dam"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        touch("Registro.dat", "damaged");
+        // Held open as the recovery holds the log it read, so that its
+        // identity cannot pass to a file made meanwhile.
+        const auto f = openFile(u"c:Registro.dat", false);
+        ASSERT_TRUE(f);
+        const auto read = stateOf(*f);
+        ASSERT_TRUE(read);
+        c.meanwhile();
+        const auto result = setAsideDamaged(u"c:Registro.dat", *read);
+        closeFile(*f);
+        EXPECT_EQ(result.outcome, SetAside::notTheSame);
+        EXPECT_EQ(contentOf(dir.log()), c.log);
+        EXPECT_EQ(entries(), std::vector<std::string>{"Registro.dat"});
+    }
+}
+
+TEST_P(SetAsideDamaged, MovesAHardLinkOfTheFileRead) {
     TempFolder dir;
-    EXPECT_FALSE(setAsideDamaged(u"c:Registro.dat"));
-    fs::create_directory("Registro.dat");
-    EXPECT_FALSE(setAsideDamaged(u"c:Registro.dat"));
+    touch("Registro.dat", "damaged");
+    std::error_code linked;
+    fs::create_hard_link("Registro.dat", "altro.dat", linked);
+    if (linked) GTEST_SKIP() << "no hard links here";
+    const FileState read = stateAsRead(u"c:altro.dat");
+    EXPECT_EQ(setAsideDamaged(u"c:Registro.dat", read).outcome, SetAside::moved);
+    EXPECT_EQ(contentOf("Registro.dat.danneggiato"), "damaged");
+    EXPECT_EQ(contentOf("altro.dat"), "damaged");
 }
+
+TEST_P(SetAsideDamaged, FailsWhenTheFileIsGone) {
+    TempFolder dir;
+    touch("Registro.dat", "damaged");
+    const FileState read = stateAsRead(u"c:Registro.dat");
+    fs::remove("Registro.dat");
+    EXPECT_EQ(setAsideDamaged(u"c:Registro.dat", read).outcome, SetAside::failed);
+    fs::create_directory("Registro.dat");
+    EXPECT_EQ(setAsideDamaged(u"c:Registro.dat", read).outcome, SetAside::failed);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Registro.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SetAsideDamaged, ::testing::Values(Method{"OneStep", true}, Method{"TwoSteps", false}),
+                         [](const ::testing::TestParamInfo<Method>& m) { return std::string(m.param.name); });
 
 }  // namespace
 }  // namespace callog::platform
