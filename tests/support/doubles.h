@@ -240,4 +240,10 @@ inline const Message damaged{
     u"rimosso",
     u"Attenzione"};
 
+// What the recovery says when the path no longer names the log it read.
+inline const Message notTheLogRead{
+    u"Il file c:Registro.dat non è più quello che è stato letto: nel frattempo è stato "
+    u"sostituito o modificato. Il file non è stato spostato.",
+    u"Attenzione!"};
+
 }  // namespace callog::testing

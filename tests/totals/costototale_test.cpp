@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -228,6 +232,76 @@ TEST_F(CostTotal, RecoveryWhoseMoveFailsSaysSo) {
                                      u"Attenzione!"}}));
     EXPECT_EQ(viewer.calls, std::vector<std::string>{"close"});
     EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+// While a message is on screen, another program may put a file at the log's
+// path, or change the log: the recovery then moves nothing, says so, and the
+// file at the path keeps every byte.
+TEST_F(CostTotal, RecoveryMovesOnlyTheFileItRead) {
+    const fixture::LogBuilder good = fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u"2"));
+    const auto goodBytes = [&good] {
+        testing::TempFolder scratch;
+        good.write(scratch.log());
+        return fixture::readBytes(scratch.log());
+    }();
+    const struct {
+        const char* name;
+        const char16_t* during;  // the message on screen while it happens
+        std::function<void(const fs::path& log)> meanwhile;
+        std::optional<std::vector<std::byte>> left;  // what the path holds afterwards; none: as written plus more
+    } cases[] = {
+        {"a good log put in place by rename during the damage message", u"Il file contenente",
+         [&good](const fs::path& log) {
+             good.write(log.parent_path() / "nuovo.tmp");
+             fs::rename(log.parent_path() / "nuovo.tmp", log);
+         },
+         goodBytes},
+        {"a good log put in place by rename during the conversion's message", u"Il formato",
+         [&good](const fs::path& log) {
+             good.write(log.parent_path() / "nuovo.tmp");
+             fs::rename(log.parent_path() / "nuovo.tmp", log);
+         },
+         goodBytes},
+        {"a fresh empty log made by another viewer", u"Il file contenente",
+         [](const fs::path& log) {
+             fs::rename(log, log.parent_path() / "altrove.dat");
+             fixture::writeBytes(log, {});
+         },
+         std::vector<std::byte>{}},
+        {"the logger appends an entry", u"Il file contenente",
+         [](const fs::path& log) {
+             const auto slot = fixture::encodeSlot(entry(1, 0, u"3"));
+             std::ofstream(log, std::ios::binary | std::ios::app)
+                 .write(reinterpret_cast<const char*>(slot.data()), static_cast<std::streamsize>(slot.size()));
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLog(fixture::LogBuilder().add(entry(1, 0, u"1")).add(entry(1, 0, u",5")), 2);
+        const auto written = fixture::readBytes(dir.log());
+        services.messages.clear();
+        viewer.calls.clear();
+        services.onMessage = [&](const Message& m) {
+            if (m.text.starts_with(c.during)) c.meanwhile(dir.log());
+        };
+
+        EXPECT_EQ(costototale(path, 1), 0.0);
+
+        EXPECT_EQ(services.messages, (std::vector<Message>{rejection(u",5"), damaged, testing::notTheLogRead}));
+        EXPECT_FALSE(fs::exists(dir.path() / "Registro.dat.danneggiato"));
+        const auto left = fixture::readBytes(dir.log());
+        if (c.left) {
+            EXPECT_EQ(left, *c.left);
+        } else {
+            EXPECT_EQ(left.size(), written.size() + slotSize);
+            EXPECT_TRUE(std::equal(written.begin(), written.end(), left.begin()));
+        }
+        EXPECT_EQ(viewer.calls, std::vector<std::string>{"close"});
+        EXPECT_EQ(platform::openFileCount(), 0u);
+        services.onMessage = {};
+        fs::remove(dir.path() / "altrove.dat");
+    }
 }
 
 TEST_F(CostTotal, SumBeyondTheRangeOfADoubleStartsTheRecovery) {
