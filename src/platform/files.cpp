@@ -399,6 +399,25 @@ ViewResult viewAt(FileNumber file, std::uint64_t offset, std::size_t size) {
     return {true, buffered(f, offset, size)};
 }
 
+std::optional<std::uint64_t> endSeen(FileNumber file) {
+    const auto it = registry().find(file);
+    if (it == registry().end() || !it->second.bufferAtEnd) return std::nullopt;
+    return it->second.bufferStart + it->second.bufferLength;
+}
+
+ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte> out) {
+    const auto it = registry().find(file);
+    if (it == registry().end()) return {};
+    OpenFile& f = it->second;
+    f.bufferLength = 0;
+    f.bufferAtEnd = false;
+    ++detail::viewEpochCount;
+    const auto got = readDirect(f, offset, out);
+    if (!got) return {};
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(*got), out.end(), std::byte{0});
+    return {true, *got};
+}
+
 bool closeFile(FileNumber file) {
     auto it = registry().find(file);
     if (it == registry().end()) return false;

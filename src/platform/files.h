@@ -71,6 +71,16 @@ inline std::uint64_t viewEpochCount = 0;
 // n. Inline: a walk over a log asks it for every slot.
 inline std::uint64_t viewEpoch() { return detail::viewEpochCount; }
 
+// Where the file ended when its handle's buffer was last read from the
+// system, when that read reached the end of the file; nothing when it did not,
+// or before the first read.
+std::optional<std::uint64_t> endSeen(FileNumber file);
+
+// readAt from the system, never from the handle's buffer, which it drops: the
+// reads after it see the file as it is now (a file another program is still
+// writing).
+ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
+
 // Asked before every read of a handle's buffer from the system, so that a test
 // can make chosen reads fail as a failing device would. Platform-neutral: every
 // branch of the file layer asks it.

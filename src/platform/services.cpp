@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace callog::platform {
 
@@ -31,6 +32,10 @@ DefaultServices defaultServices;
 Services* current = &defaultServices;
 
 }  // namespace
+
+std::chrono::steady_clock::time_point Services::steadyNow() { return std::chrono::steady_clock::now(); }
+
+void Services::pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 Services& services() { return *current; }
 

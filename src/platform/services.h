@@ -3,6 +3,7 @@
 // boxes, today's date, the user's number format, the shell and ending the program.
 // The application installs the Qt implementation; tests install their own.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ public:
     // Ends the program at once. The real implementation does not return; a test
     // double records the call and returns.
     virtual void endProgram() = 0;
+    // A steady clock's reading and a pause of the calling thread, for the short
+    // waits on a file that another program is still writing. A test double
+    // moves its own clock instead of sleeping.
+    virtual std::chrono::steady_clock::time_point steadyNow();
+    virtual void pause(std::chrono::milliseconds length);
 };
 
 // The installed services; there is always one (a silent default until the

@@ -44,15 +44,20 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
     double total = 0;
     std::u16string cost;
     std::optional<platform::NumberFormat> format;
+    detail::UnfinishedSlots unfinished(*file, mode);
     // As the cost total walks and converts.
-    detail::forEachEntry(*file, mode, [&](const SlotFields& entry) {
-        if (const auto plain = detail::plainCostField(entry.costo)) {
+    detail::forEachEntry(*file, mode, [&](const SlotFields& read) {
+        const SlotFields* settled = &read;
+        if (const auto plain = detail::plainCostField(read.costo)) {
             codiceerrore = 0;
             total += *plain;
         } else {
-            platform::decodeCp1252Into(entry.costo, cost);
+            settled = unfinished.settle(read);
+            if (settled == nullptr) return true;
+            platform::decodeCp1252Into(settled->costo, cost);
             total += detail::convertinumero(cost, format);
         }
+        const SlotFields& entry = *settled;
         if (codiceerrore != 0 || !std::isfinite(total)) {
             std::u16string text = platform::decodeCp1252(entry.costo);
             platform::trimSpaces(text);

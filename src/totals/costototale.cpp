@@ -77,12 +77,15 @@ double costototale(const std::u16string& path, std::int16_t mode) {
 
     double total = 0;
     OtherCosts others;
-    const bool whole = detail::forEachEntry(*file, mode, [&total, &others](const SlotFields& entry) {
+    detail::UnfinishedSlots unfinished(*file, mode);
+    const bool whole = detail::forEachEntry(*file, mode, [&total, &others, &unfinished](const SlotFields& entry) {
         double value = 0;
         if (detail::plainCostValue(entry.costo, value)) {
             codiceerrore = 0;
         } else {
-            value = others.convert(entry.costo);
+            const SlotFields* settled = unfinished.settle(entry);
+            if (settled == nullptr) return true;
+            value = others.convert(settled->costo);
         }
         total += value;
         if (!std::isfinite(total)) codiceerrore = errors::overflow;

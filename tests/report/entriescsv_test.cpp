@@ -173,6 +173,33 @@ TEST_F(EntriesCsv, ASumBeyondTheRangeOfADoubleIsDamage) {
     EXPECT_NE(csv.find(";1E+308;1e308;b\r\n"), std::string::npos) << csv;
 }
 
+// The last slot cut short by the end of the file, as while the logger writes
+// it: the cost walk reads it again and takes it whole, or, when the file is
+// at rest, names the damage as before.
+TEST_F(EntriesCsv, ASlotTheLoggerIsStillWritingIsNoDamageOnceWhole) {
+    const auto whole = LogBuilder()
+                           .add(entry(oleDate(2000, 3, 1), 10, u"1", u"a"))
+                           .add(entry(oleDate(2000, 3, 2), 20, u"12,5", u"b"))
+                           .bytes();
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finished during a pause" : "at rest");
+        fixture::writeBytes(folder.log(), std::vector<std::byte>(whole.begin(), whole.begin() + 2 * slotSize + 22));
+        services.messages.clear();
+        services.pauses.clear();
+        services.onPause = [&] {
+            if (finished) fixture::writeBytes(folder.log(), whole);
+        };
+        PeriodReport report;
+        collect(Period{}, CsvOptions{}, report);
+        EXPECT_FALSE(services.pauses.empty());
+        EXPECT_EQ(report.damaged.has_value(), !finished);
+        if (report.damaged) {
+            EXPECT_EQ(report.damaged->entry, 2);
+        }
+        EXPECT_EQ(fixture::readBytes(folder.log()).size(), finished ? whole.size() : 2 * slotSize + 22);
+    }
+}
+
 TEST_F(EntriesCsv, AMissingLogIsNotCreated) {
     PeriodReport report;
     const std::string csv = collect(Period{}, CsvOptions{}, report);

@@ -52,6 +52,12 @@ std::int32_t RecordingServices::openDocument(std::u16string_view address) {
 
 void RecordingServices::endProgram() { ++endCalls; }
 
+void RecordingServices::pause(std::chrono::milliseconds length) {
+    pauses.push_back(length);
+    clock += length;
+    if (onPause) onPause();
+}
+
 TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
     static std::atomic<int> counter{0};
     std::random_device rd;

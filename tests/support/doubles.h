@@ -47,6 +47,9 @@ public:
     platform::NumberFormat numberFormat() override { return format; }
     std::int32_t openDocument(std::u16string_view address) override;
     void endProgram() override;
+    // A clock of its own that only a pause moves: no test sleeps.
+    std::chrono::steady_clock::time_point steadyNow() override { return clock; }
+    void pause(std::chrono::milliseconds length) override;
 
     platform::CivilDate date{2000, 3, 15};
     platform::NumberFormat format = platform::italianFormat;
@@ -58,6 +61,10 @@ public:
     int todayCalls = 0;
     // Runs while a message is "on screen" (after it was recorded).
     std::function<void(const Message&)> onMessage;
+    std::chrono::steady_clock::time_point clock{};
+    std::vector<std::chrono::milliseconds> pauses;
+    // Runs during a pause (after it was recorded), as another program would.
+    std::function<void()> onPause;
 
 private:
     platform::Services* previous_;

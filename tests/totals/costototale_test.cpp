@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "totals/entries.h"
 #include "totals/totals.h"
 #include "totals_fixture.h"
 
@@ -301,6 +303,110 @@ TEST_F(CostTotal, RecoveryMovesOnlyTheFileItRead) {
         EXPECT_EQ(platform::openFileCount(), 0u);
         services.onMessage = {};
         fs::remove(dir.path() / "altrove.dat");
+    }
+}
+
+// Grows the file on its n-th read from the system, as a logger finishing a
+// slot between two reads would.
+class GrowsOnRead final : public platform::ReadFaults {
+public:
+    GrowsOnRead(int n, std::function<void()> grow)
+        : n_(n), grow_(std::move(grow)), previous_(platform::installReadFaults(this)) {}
+    ~GrowsOnRead() override { platform::installReadFaults(previous_); }
+    GrowsOnRead(const GrowsOnRead&) = delete;
+    GrowsOnRead& operator=(const GrowsOnRead&) = delete;
+    bool allowRead() override {
+        if (++reads_ == n_) grow_();
+        return true;
+    }
+
+private:
+    int n_;
+    int reads_ = 0;
+    std::function<void()> grow_;
+    platform::ReadFaults* previous_;
+};
+
+// The logger writes the count first and then the slot in two writes: a cost
+// total that reads in between finds the last slot cut short by the end of
+// the file. It reads that slot again, pausing between reads, for up to half
+// a second, and takes it as soon as it is whole; a file at rest is judged as
+// it was read.
+TEST_F(CostTotal, ASlotTheLoggerIsStillWritingIsReadAgain) {
+    const auto oneSecond = std::chrono::milliseconds(1000);
+    const std::u16string cutCost = u"12" + std::u16string(48, u'\0');
+    const struct {
+        const char* name;
+        std::size_t cutAt;     // where the end of the file cuts the last slot, from its start
+        const char16_t* cost;  // the last entry's cost
+        std::int16_t mode;
+        double date;      // the last entry's date
+        int growOnPause;  // the file is finished during this pause (0: never)
+        int growOnRead;   // or on this read from the system (0: never)
+        double total;
+        std::vector<Message> messages;
+        std::chrono::milliseconds paused;  // in all
+    } cases[] = {
+        {"finished during the third pause", 22, u"12,5", 1, 1, 3, 0, 13.5, {}, 3 * detail::unfinishedSlotPause},
+        {"finished before it is read again", 22, u"12,5", 1, 1, 0, 2, 13.5, {}, {}},
+        {"finished during the last pause",
+         22,
+         u"12,5",
+         1,
+         1,
+         static_cast<int>(detail::unfinishedSlotPatience / detail::unfinishedSlotPause),
+         0,
+         13.5,
+         {},
+         detail::unfinishedSlotPatience},
+        {"never finished: judged as read",
+         22,
+         u"12,5",
+         1,
+         1,
+         0,
+         0,
+         0,
+         {rejection(cutCost), damaged},
+         detail::unfinishedSlotPatience},
+        {"cut inside its user: the cost is whole", 100, u"12,5", 1, 1, 0, 0, 13.5, {}, {}},
+        {"cut after a cost that converts", 70, u"-1", 1, 1, 0, 0, 0, {}, {}},
+        // cut inside its date, it read as 30 December 1899, which the period takes in
+        {"finished outside the period", 8, u"12,5", 3, oleDate(1990, 1, 1), 1, 0, 1, {}, detail::unfinishedSlotPause},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.messages.clear();
+        services.pauses.clear();
+        viewer.calls.clear();
+        mesiindietro = 3;
+        const auto whole = fixture::LogBuilder()
+                               .add(entry(oleDate(2000, 3, 1), 0, u"1"))
+                               .add(entry(c.date == 1 ? oleDate(2000, 3, 2) : c.date, 0, c.cost))
+                               .bytes();
+        const std::size_t cut = 2 * slotSize + c.cutAt;
+        const auto finish = [&] { fixture::writeBytes(dir.log(), whole); };
+        fixture::writeBytes(dir.log(), std::vector<std::byte>(whole.begin(), whole.begin() + cut));
+        numcollegamenti = 2;
+        int pauses = 0;
+        services.onPause = [&] {
+            if (++pauses == c.growOnPause) finish();
+        };
+        std::optional<GrowsOnRead> grows;
+        if (c.growOnRead != 0) grows.emplace(c.growOnRead, finish);
+
+        EXPECT_DOUBLE_EQ(costototale(path, c.mode), c.total);
+
+        EXPECT_EQ(services.messages, c.messages);
+        std::chrono::milliseconds paused{};
+        for (const auto p : services.pauses) paused += p;
+        EXPECT_EQ(paused, c.paused);
+        EXPECT_LT(paused, oneSecond);
+        EXPECT_EQ(viewer.closed, !c.messages.empty());
+        EXPECT_EQ(platform::openFileCount(), 0u);
+        services.onPause = {};
+        viewer.closed = false;
+        fs::remove(dir.path() / "Registro.dat.danneggiato");
     }
 }
 
