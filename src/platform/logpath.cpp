@@ -50,6 +50,8 @@ void useLogFile(const fs::path& file) {
 
 void useFixedLogPath() { inUse() = LogInUse{}; }
 
+bool isLogInUse(const fs::path& file) { return sameFile(file, resolvePath(logPath())); }
+
 bool logFileGiven() { return inUse().given; }
 
 bool logCreatedWhenMissing() { return inUse().createMissing; }

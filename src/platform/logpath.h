@@ -23,6 +23,11 @@ void useLogFile(const std::filesystem::path& file);
 // Back to the fixed path, creating a missing log on open.
 void useFixedLogPath();
 
+// Whether `file` (a path of this system) is the log in use under whatever
+// name: its own path spelled another way, a link to it, a hard link of it.
+// Every export asks it before it writes.
+bool isLogInUse(const std::filesystem::path& file);
+
 // Whether the log in use was named on the command line.
 bool logFileGiven();
 

@@ -39,6 +39,7 @@
 #include "report/summarycsv.h"
 #include "state/shared.h"
 #include "table/periodo.h"
+#include "ui/exporttarget.h"
 #include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
 #include "ui/summary/summarypdf.h"
@@ -390,15 +391,6 @@ void SummaryWindow::fill(report::Grouping grouping) {
     if (!pending) table->resizeColumnsToContents();
 }
 
-std::optional<QString> SummaryWindow::refusedTarget(const QString& path) const {
-    const QFileInfo target(path);
-    const QFileInfo log(QString::fromStdU16String(platform::resolvePath(logPath()).u16string()));
-    if (target.absoluteFilePath() == log.absoluteFilePath() ||
-        (target.exists() && log.exists() && target.canonicalFilePath() == log.canonicalFilePath()))
-        return tr("Il registro delle chiamate non può essere sovrascritto: scegliere un altro file.");
-    return std::nullopt;
-}
-
 namespace {
 
 std::optional<QString> commit(QSaveFile& file, const QString& path) {
@@ -409,7 +401,7 @@ std::optional<QString> commit(QSaveFile& file, const QString& path) {
 }  // namespace
 
 std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
-    if (auto refused = refusedTarget(path)) return refused;
+    if (auto refused = refusedExportTarget(path)) return refused;
     const bool byMonth = tabs->currentIndex() == 0;
     const report::Summary& s = summary(byMonth ? report::Grouping::month : report::Grouping::user);
     QTableView* table = byMonth ? monthTable : userTable;
@@ -433,7 +425,7 @@ std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
 }
 
 std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
-    if (auto refused = refusedTarget(path)) return refused;
+    if (auto refused = refusedExportTarget(path)) return refused;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());

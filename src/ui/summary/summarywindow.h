@@ -84,7 +84,6 @@ private:
     // Widens the shown window so that both tables show their columns whole,
     // within the screen: when it opens and when the billing day changes.
     void fitWidth();
-    std::optional<QString> refusedTarget(const QString& path) const;
     QString rowLabel(const report::SummaryRow& row) const;
     QString shortLabel(const report::SummaryRow& row) const;
 

@@ -3,8 +3,6 @@
 #include "ui/viewer/vieweractions.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include <QAction>
@@ -30,6 +28,7 @@
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "ui/csvoptions.h"
+#include "ui/exporttarget.h"
 #include "ui/grid/datagrid.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/frmcool.h"
@@ -65,14 +64,6 @@ QString exportFolder() {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     return folder;
-}
-
-// Whether `file` is the log in use, under whatever name: a link, another
-// spelling of its path, a hard link.
-bool isLogInUse(const QString& file) {
-    std::error_code error;
-    const std::filesystem::path log = platform::resolvePath(logPath());
-    return std::filesystem::equivalent(std::filesystem::path(file.toStdU16String()), log, error) && !error;
 }
 
 // Why `target` could not be written, in the user's words where the cause can
@@ -192,9 +183,8 @@ void ViewerActions::exportCsv() {
     const QString proposed = QDir(exportFolder()).filePath(QStringLiteral("Registro.csv"));
     const QString chosen = chooser() ? chooser()(&viewer_, proposed) : askInDialog(&viewer_, proposed);
     if (chosen.isEmpty()) return;
-    if (isLogInUse(chosen)) {
-        tell(QStringLiteral(
-            "Il file scelto è il registro in uso e non può essere sostituito. Scegliere un altro file."));
+    if (const auto refused = refusedExportTarget(chosen)) {
+        tell(*refused);
         return;
     }
 

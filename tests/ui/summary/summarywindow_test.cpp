@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "platform/files.h"
 #include "report/summaryreport.h"
 #include "ui/qttranslations.h"
 #include "ui/summary/barchart.h"
@@ -342,10 +346,26 @@ TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails
     ASSERT_NE(s, nullptr);
     const auto before = fixture::readBytes(dir.log());
     const QString log = QString::fromStdString(dir.log().string());
-    for (const QString& target : {log, path(QStringLiteral("./Registro.dat"))}) {
+    QStringList targets{log, path(QStringLiteral("./Registro.dat"))};
+    // Links where the system lets them be made, named as exports are.
+    for (const char* name : {"hard.csv", "hard.pdf"}) {
+        std::error_code error;
+        std::filesystem::create_hard_link(dir.log(), dir.path() / name, error);
+        if (!error) targets << path(QString::fromLatin1(name));
+    }
+    std::error_code error;
+    std::filesystem::create_symlink(dir.log(), dir.path() / "link.csv", error);
+    if (!error) targets << path(QStringLiteral("link.csv"));
+#ifndef _WIN32
+    ASSERT_EQ(targets.size(), 5);
+#endif
+    const QString refused =
+        QStringLiteral("Il file scelto è il registro in uso e non può essere sostituito. Scegliere un altro file.");
+    for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
-        EXPECT_TRUE(s->exportCsv(target));
-        EXPECT_TRUE(s->exportPdf(target));
+        EXPECT_EQ(s->exportCsv(target), refused);
+        EXPECT_EQ(s->exportPdf(target), refused);
+        EXPECT_TRUE(platform::sameFile(target.toStdU16String(), dir.log())) << "the name must stay the log's";
     }
     EXPECT_EQ(fixture::readBytes(dir.log()), before);
 
@@ -399,9 +419,10 @@ TEST_F(SummaryWindowTest, ExportAsksForTheFileInTheLastFolderAndSaysWhyItFailed)
         return QString::fromStdString(dir.log().string());
     };
     s->chooseAndExport();
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].title, u"Attenzione");
-    EXPECT_NE(services.messages[0].text.find(u"non può essere sovrascritto"), std::u16string::npos);
+    EXPECT_EQ(services.messages,
+              (std::vector<Message>{{u"Il file scelto è il registro in uso e non può essere sostituito. Scegliere "
+                                     u"un altro file.",
+                                     u"Attenzione"}}));
 }
 
 // The output of one of poppler's tools on `file`.
