@@ -5,6 +5,7 @@
 // its rows; the log's bytes are those it started with, or, after a recovery,
 // they lie intact under the name the log was set aside to.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -307,6 +308,7 @@ void release(testing::RecordingServices& services, testing::RecordingViewer& vie
     platform::closeAllFiles();
     resetSharedState();
     std::vector<testing::Message>().swap(services.messages);
+    std::vector<std::chrono::milliseconds>().swap(services.pauses);
     std::vector<std::string>().swap(viewer.calls);
     std::vector<std::u16string>().swap(viewer.captions);
     std::vector<bool>().swap(viewer.visible);
