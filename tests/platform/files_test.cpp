@@ -466,7 +466,7 @@ TEST(FileIdentity, TellsFilesApartByWhatTheyAreNotByTheirNames) {
     // The open file keeps its identity when another one takes its name.
     const auto f = openFile(u"c:Registro.dat");
     ASSERT_TRUE(f);
-    fs::rename("copia.dat", "Registro.dat");
+    callog::testing::replaceByRename("copia.dat", "Registro.dat");
     EXPECT_EQ(stateOf(*f), log);
     EXPECT_NE(stateAt("Registro.dat")->identity, log.identity);
     closeFile(*f);
@@ -547,12 +547,12 @@ TEST_P(SetAsideDamaged, MovesNothingWhenThePathNoLongerNamesTheFileRead) {
         {"replaced by rename",
          [] {
              touch("nuovo.tmp", "good log");
-             fs::rename("nuovo.tmp", "Registro.dat");
+             callog::testing::replaceByRename("nuovo.tmp", "Registro.dat");
          },
          "good log"},
-        {"removed and made anew of the same size",
+        {"moved away and made anew of the same size",
          [] {
-             fs::remove("Registro.dat");
+             fs::rename("Registro.dat", "altrove.dat");
              touch("Registro.dat", "damaged");
          },
          "damaged"},
@@ -564,8 +564,9 @@ TEST_P(SetAsideDamaged, MovesNothingWhenThePathNoLongerNamesTheFileRead) {
         SCOPED_TRACE(c.name);
         TempFolder dir;
         touch("Registro.dat", "damaged");
-        // Held open as the recovery holds the log it read, so that its
-        // identity cannot pass to a file made meanwhile.
+        // Held open, as the cost total holds the log while the recovery's
+        // message is on screen, so that its identity cannot pass to a file
+        // made meanwhile.
         const auto f = openFile(u"c:Registro.dat", false);
         ASSERT_TRUE(f);
         const auto read = stateOf(*f);
@@ -575,7 +576,7 @@ TEST_P(SetAsideDamaged, MovesNothingWhenThePathNoLongerNamesTheFileRead) {
         closeFile(*f);
         EXPECT_EQ(result.outcome, SetAside::notTheSame);
         EXPECT_EQ(contentOf(dir.log()), c.log);
-        EXPECT_EQ(entries(), std::vector<std::string>{"Registro.dat"});
+        for (const std::string& name : entries()) EXPECT_EQ(name.find("danneggiato"), std::string::npos) << name;
     }
 }
 

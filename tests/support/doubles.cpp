@@ -52,6 +52,13 @@ std::int32_t RecordingServices::openDocument(std::u16string_view address) {
 
 void RecordingServices::endProgram() { ++endCalls; }
 
+void replaceByRename(const std::filesystem::path& file, const std::filesystem::path& log) {
+#ifdef _WIN32
+    std::filesystem::rename(log, std::filesystem::path(log).concat(".vecchio"));
+#endif
+    std::filesystem::rename(file, log);
+}
+
 void RecordingServices::pause(std::chrono::milliseconds length) {
     pauses.push_back(length);
     clock += length;

@@ -184,6 +184,11 @@ inline constexpr bool pipesAtPaths = false;
 inline constexpr bool pipesAtPaths = true;
 #endif
 
+// Puts `file` in the place of `log` by rename, as a program replacing the log
+// does. Windows refuses to replace a file that a program holds open: there the
+// log is first moved away, to `log` + ".vecchio", which it allows.
+void replaceByRename(const std::filesystem::path& file, const std::filesystem::path& log);
+
 // Makes a named pipe at `path`.
 void makePipe(const std::filesystem::path& path);
 

@@ -255,13 +255,13 @@ TEST_F(CostTotal, RecoveryMovesOnlyTheFileItRead) {
         {"a good log put in place by rename during the damage message", u"Il file contenente",
          [&good](const fs::path& log) {
              good.write(log.parent_path() / "nuovo.tmp");
-             fs::rename(log.parent_path() / "nuovo.tmp", log);
+             testing::replaceByRename(log.parent_path() / "nuovo.tmp", log);
          },
          goodBytes},
         {"a good log put in place by rename during the conversion's message", u"Il formato",
          [&good](const fs::path& log) {
              good.write(log.parent_path() / "nuovo.tmp");
-             fs::rename(log.parent_path() / "nuovo.tmp", log);
+             testing::replaceByRename(log.parent_path() / "nuovo.tmp", log);
          },
          goodBytes},
         {"a fresh empty log made by another viewer", u"Il file contenente",
@@ -303,6 +303,7 @@ TEST_F(CostTotal, RecoveryMovesOnlyTheFileItRead) {
         EXPECT_EQ(platform::openFileCount(), 0u);
         services.onMessage = {};
         fs::remove(dir.path() / "altrove.dat");
+        fs::remove(dir.path() / "Registro.dat.vecchio");
     }
 }
 
