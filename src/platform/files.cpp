@@ -227,8 +227,8 @@ FileState stateFrom(const struct stat& st) {
 
 // Whether two names are names of one entry (links not followed): removing one of them loses nothing.
 bool sameEntry(const fs::path& a, const fs::path& b) {
-    struct stat x {
-    }, y{};
+    struct stat x {};
+    struct stat y {};
     return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 

@@ -43,14 +43,14 @@ enum class Move {
 
 // Gives the file at `from` the name `to`, never replacing a file there. `expected` is the file
 // `from` was found to name: where the move cannot be one step, each step checks it again.
+Move moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const FileIdentity& expected);
+
 #ifndef _WIN32
 // False: moveWithoutReplacing takes the steps of a system without a rename that never replaces (a
 // link to the new name, then the old name removed), as tests do to try them here.
 inline bool renameWithoutReplacingOffered = true;
 #endif
-
-Move moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
-                          const FileIdentity& expected);
 
 #ifdef _WIN32
 // What `path` names, following links, as std::filesystem::status gives it, and also devices
