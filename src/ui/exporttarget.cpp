@@ -1,3 +1,4 @@
+// The check every export makes of the file it is to write: never the log in use.
 #include "ui/exporttarget.h"
 
 #include <filesystem>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "totals/entries.h"
 #include "totals/totals.h"
+#include "totals/totalswalk.h"
 #include "totals_fixture.h"
 
 namespace callog {
