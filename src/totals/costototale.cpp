@@ -26,13 +26,18 @@ void recuperoregistro(platform::FileNumber log) {
         u"Il file contenente l'archivio è probabilmente corrotto. Ipossibile recuperarlo. il file di registro "
         u"verrà ora rimosso",
         u"Attenzione");
-    platform::closeAllFiles();
     // The log is moved aside, not deleted: its path is free again and the
     // user's data survive for a look or a repair. Only the file that was read
     // is moved: one put at the path meanwhile (by the logger, a copy, another
-    // viewer) is left where it is.
-    const platform::SetAside outcome =
-        read ? platform::setAsideDamaged(logPath(), *read).outcome : platform::SetAside::failed;
+    // viewer) is left where it is. The log is still open, so that no file made
+    // meanwhile can be given its identity.
+    const platform::SetAsideResult aside =
+        read ? platform::setAsideDamaged(logPath(), *read) : platform::SetAsideResult{};
+    platform::closeAllFiles();
+    platform::SetAside outcome = aside.outcome;
+    // A file removed while it was open may keep its name until it is closed
+    // (on Windows): moved so, it is gone now, as if it had not been there.
+    if (outcome == platform::SetAside::moved && !platform::stateAt(aside.target)) outcome = platform::SetAside::failed;
     if (outcome == platform::SetAside::notTheSame) {
         platform::services().messageBox(u"Il file " + logPath() +
                                             u" non è più quello che è stato letto: nel frattempo è stato sostituito "

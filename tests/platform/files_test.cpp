@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -10,7 +11,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 #endif
 
 #include "platform/files.h"
@@ -602,6 +606,51 @@ TEST_P(SetAsideDamaged, FailsWhenTheFileIsGone) {
     EXPECT_EQ(setAsideDamaged(u"c:Registro.dat", read).outcome, SetAside::failed);
     EXPECT_EQ(entries(), std::vector<std::string>{"Registro.dat"});
 }
+
+#ifndef _WIN32
+// Another process replaces the log by rename, again and again, while it is
+// read and set aside as the recovery does: what is moved is always the very
+// file that was read, never the one put in its place.
+TEST_P(SetAsideDamaged, AnotherProcessReplacingTheLogNeverHasItsFileMovedInstead) {
+    TempFolder dir;
+    constexpr int replacements = 1000;
+    constexpr std::size_t length = 9;  // "log 00000": every file of the same size
+    touch("Registro.dat", "log 00000");
+    const pid_t writer = ::fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0) {
+        char content[length + 1];
+        for (int i = 1; i <= replacements; ++i) {
+            std::snprintf(content, sizeof content, "log %05d", i);
+            const int fd = ::open("nuovo.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, content, length) != static_cast<ssize_t>(length) || ::close(fd) != 0 ||
+                ::rename("nuovo.tmp", "Registro.dat") != 0)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int moved = 0;
+    int status = 0;
+    for (bool done = false; !done;) {
+        done = ::waitpid(writer, &status, WNOHANG) == writer;
+        const auto f = openFile(u"c:Registro.dat", false);
+        if (!f) continue;  // set aside, and not yet replaced
+        std::array<std::byte, length> bytes{};
+        const bool read = readAt(*f, 0, bytes).filled == length;
+        const auto state = stateOf(*f);
+        ASSERT_TRUE(state);
+        const auto result = setAsideDamaged(u"c:Registro.dat", *state);
+        closeFile(*f);
+        if (result.outcome != SetAside::moved) continue;
+        ++moved;
+        const std::string content(reinterpret_cast<const char*>(bytes.data()), length);
+        EXPECT_TRUE(read);
+        ASSERT_EQ(contentOf(result.target), content) << "a file put in place of the one read was moved";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(moved, 0);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Files, SetAsideDamaged, ::testing::Values(Method{"OneStep", true}, Method{"TwoSteps", false}),
                          [](const ::testing::TestParamInfo<Method>& m) { return std::string(m.param.name); });
