@@ -225,6 +225,15 @@ TEST_F(CostTotal, RecoveryWhoseMoveFailsSaysSo) {
 
     EXPECT_EQ(costototale(path, 1), 0.0);
 
+#ifdef _WIN32
+    if (services.messages == std::vector<Message>{rejection(u",5"), damaged}) {
+        // Wine, unlike Windows, lets a file removed while it is open be moved
+        // under a new name, and keeps it there: it lies aside whole.
+        EXPECT_TRUE(fs::exists(dir.path() / "Registro.dat.danneggiato"));
+        EXPECT_EQ(viewer.calls, std::vector<std::string>{"close"});
+        return;
+    }
+#endif
     const std::u16string folder = fs::weakly_canonical(dir.path()).u16string();
     EXPECT_EQ(services.messages,
               (std::vector<Message>{rejection(u",5"),
