@@ -749,11 +749,11 @@ TEST_F(SummaryWindowTest, OpensWideEnoughForItsColumns) {
                                header->sectionSizeHint(c)))
                 << c;
     }
-    s->close();
-    settle();
     // With calendar months the columns fit the window's first width; a billing
     // day chosen then widens it as far as opening with it would.
     const int wide = s->width();
+    s->close();
+    settle();
     userSettings()->setValue(QStringLiteral("riepilogo/giornoInizio"), 1);
     s = SummaryWindow::showFor(viewer());
     ASSERT_NE(s, nullptr);
