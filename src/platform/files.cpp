@@ -476,7 +476,7 @@ SetAsideResult setAsideDamaged(std::u16string_view path, const FileState& read) 
     if (*now != read) return {SetAside::notTheSame, {}};
     const fs::path base = fs::path(resolved).concat(".danneggiato");
     for (int n = 1; n < 10000; ++n) {
-        const fs::path target = n == 1 ? base : fs::path(base).concat("." + std::to_string(n));
+        const fs::path target = n == 1 ? base : fs::path(base).concat(".").concat(std::to_string(n));
         switch (native::moveWithoutReplacing(resolved, target, read.identity)) {
             case native::Move::targetExists: continue;
             case native::Move::notTheSame: return {SetAside::notTheSame, {}};
