@@ -4,10 +4,13 @@
 #include "app/cli.h"
 #include "app/winconsole.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -25,7 +28,9 @@
 #include "report/csv.h"
 #include "report/entriescsv.h"
 #include "report/entriesreport.h"
+#include "report/summarycsv.h"
 #include "report/summaryreport.h"
+#include "report/summarysum.h"
 #include "ui/csvoptions.h"
 #include "ui/qttranslations.h"
 #include "ui/userorder.h"
@@ -53,10 +58,17 @@ const std::vector<OptionEntry>& optionTable() {
         {{QStringLiteral("csv")},
          {},
          QStringLiteral("scrive le voci del periodo in CSV sullo standard output ed esce, senza finestre")},
+        {{QStringLiteral("json")},
+         {},
+         QStringLiteral("scrive le voci (o, con --summary, il riepilogo) in JSON Lines invece che in CSV")},
         {{QStringLiteral("summary")},
-         QStringLiteral("month|user"),
-         QStringLiteral("scrive il riepilogo del periodo, per mese (month) o per utente (user), in CSV sullo "
-                        "standard output ed esce, senza finestre")},
+         QStringLiteral("month|user|log"),
+         QStringLiteral("scrive il riepilogo del periodo, per mese (month), per utente (user) o per registro "
+                        "(log), in CSV sullo standard output ed esce, senza finestre")},
+        {{QStringLiteral("recursive")},
+         {},
+         QStringLiteral("per --csv e --summary: ogni Registro.dat (maiuscole o minuscole) nelle cartelle date e "
+                        "nelle loro sottocartelle, in ordine di percorso")},
         {{QStringLiteral("billing-day")},
          QStringLiteral("D"),
          QStringLiteral("il giorno di inizio dei mesi per --summary, da 1 a 28 (predefinito 1)")},
@@ -173,45 +185,109 @@ bool defaultLogReadable() {
     return false;
 }
 
-// Says on standard error which cost makes the log damaged.
-void complainDamaged(const report::DamagedCost& d) {
-    complain(QStringLiteral("registro danneggiato: la voce %1 ha il costo \"%2\", ")
-                 .arg(d.entry)
-                 .arg(QString::fromStdU16String(d.text)) +
+// A log of a report run: its file (nothing: the fixed path) and its path as
+// given or found, which names it in a run over several.
+struct ReportLog {
+    std::optional<std::filesystem::path> file;
+    QString shown;
+};
+
+// Says on standard error which cost makes the log damaged; `log` names the
+// log in a run over several.
+void complainDamaged(const report::DamagedCost& d, const QString* log) {
+    complain(QStringLiteral("registro danneggiato: ") + (log != nullptr ? *log + QStringLiteral(": ") : QString()) +
+             QStringLiteral("la voce %1 ha il costo \"%2\", ").arg(d.entry).arg(QString::fromStdU16String(d.text)) +
              (d.overflow ? QStringLiteral("con cui il costo totale supera il massimo di un numero")
                          : QStringLiteral("che non si può convertire in un numero")));
 }
 
-// Runs a report on the core application alone (no display, no platform plugin)
-// with the console's services: the log checked first, then `report(services,
-// sink)`, which writes through `sink` and gives a report::PeriodReport; its
-// outcome becomes the exit status.
+// The progress of a run over several logs, as one line on standard error
+// that each log done writes anew; only on a terminal.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::size_t logs) : logs_(logs), shown_(logs > 1 && platform::isTerminal(stderr)) {}
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(std::size_t done) {
+        if (!shown_) return;
+        text_ = QStringLiteral("registri letti: %1 di %2").arg(done).arg(logs_);
+        writeOut(stderr, QLatin1Char('\r') + text_);
+    }
+
+    // Takes the line away, so that what comes next on standard error starts clean.
+    void clear() {
+        if (text_.isEmpty()) return;
+        writeOut(stderr, QLatin1Char('\r') + QString(text_.size(), QLatin1Char(' ')) + QLatin1Char('\r'));
+        text_.clear();
+    }
+
+private:
+    std::size_t logs_;
+    bool shown_;
+    QString text_;
+};
+
+// One log of a report run: checked, made the log in use, then `report(services,
+// sink, log)`, which writes through `sink` and gives a report::PeriodReport;
+// its outcome is the log's exit status.
 template <typename Report>
-int runReport(const std::optional<std::filesystem::path>& log, int argc, char** argv, Report&& report) {
+int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services& services,
+              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
+    if (log.file ? !useGivenLog(*log.file) : !defaultLogReadable()) return status::usage;
+    const report::PeriodReport written = report(services, sink, log);
+    if (!out.flush()) writeOk = false;
+    if (!written.opened) return status::usage;
+    if (!written.written || !writeOk) {
+        complain(writeFailed);
+        return status::writeFailed;
+    }
+    if (written.damaged) {
+        complainDamaged(*written.damaged, several ? &log.shown : nullptr);
+        return status::damaged;
+    }
+    return status::done;
+}
+
+// Runs a report over `logs`, one after another, on the core application alone
+// (no display, no platform plugin) with the console's services: reportLog for
+// each, then `finish(sink)`, which writes what the run gathered (false when
+// the sink refused it). The exit status is the worst of the logs' (a damaged
+// log over one that cannot be read); a standard output that cannot be written
+// ends the run at once with its own.
+template <typename Report, typename Finish>
+int runReport(const std::vector<ReportLog>& logs, bool several, const QString& writeFailed, int argc, char** argv,
+              Report&& report, Finish&& finish) {
     QtCommandLine qt(argc, argv);
     QCoreApplication application(qt.argc(), qt.argv());
     platform::ConsoleServices services;
     platform::Services* previous = platform::installServices(&services);
 
     int result = status::done;
-    if (log ? !useGivenLog(*log) : !defaultLogReadable()) {
-        result = status::usage;
-    } else {
+    {
         bool writeOk = true;
         platform::StreamText out(stdout);
-        const report::PeriodReport written = report(services, [&](std::string_view bytes) {
+        const report::ByteSink sink = [&](std::string_view bytes) {
             writeOk = out.write(bytes);
             return writeOk;
-        });
-        if (!out.flush()) writeOk = false;
-        if (!written.opened) {
-            result = status::usage;
-        } else if (!written.written || !writeOk) {
-            complain(QStringLiteral("impossibile scrivere il CSV sullo standard output"));
+        };
+        ProgressLine progress(logs.size());
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            progress.clear();
+            const int logStatus = reportLog(logs[i], several, writeFailed, services, out, writeOk, sink, report);
+            platform::closeAllFiles();
+            if (logStatus == status::writeFailed) {
+                result = logStatus;
+                break;
+            }
+            result = std::max(result, logStatus);
+            progress.show(i + 1);
+        }
+        progress.clear();
+        if (result != status::writeFailed && (!finish(sink) || !out.flush() || !writeOk)) {
+            complain(writeFailed);
             result = status::writeFailed;
-        } else if (written.damaged) {
-            complainDamaged(*written.damaged);
-            result = status::damaged;
         }
     }
     platform::closeAllFiles();
@@ -219,25 +295,109 @@ int runReport(const std::optional<std::filesystem::path>& log, int argc, char** 
     return result;
 }
 
-int runCsv(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
-    return runReport(log, argc, argv, [&line](platform::Services& services, const report::ByteSink& sink) {
-        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
-        return report::writePeriodCsv(line.period, options, sink);
-    });
+int runCsv(const CommandLine& line, const std::vector<ReportLog>& logs, bool several, int argc, char** argv) {
+    std::optional<report::CsvOptions> options;
+    const report::EntriesForm form = line.json ? report::EntriesForm::jsonLines : report::EntriesForm::csv;
+    return runReport(
+        logs, several,
+        line.json ? QStringLiteral("impossibile scrivere il JSON sullo standard output")
+                  : QStringLiteral("impossibile scrivere il CSV sullo standard output"),
+        argc, argv,
+        [&](platform::Services& services, const report::ByteSink& sink, const ReportLog& log) {
+            if (!options) options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+            if (several) options->registro = log.shown.toStdU16String();
+            report::PeriodReport written = report::writePeriodCsv(line.period, *options, sink, form);
+            // One header for the whole run.
+            if (written.opened) options->header = false;
+            return written;
+        },
+        [](const report::ByteSink&) { return true; });
 }
 
-int runSummary(const CommandLine& line, const std::optional<std::filesystem::path>& log, int argc, char** argv) {
-    return runReport(log, argc, argv, [&line](platform::Services& services, const report::ByteSink& sink) {
-        const platform::NumberFormat format = services.numberFormat();
-        report::SummaryReport summary = report::periodSummaryCsv(
-            line.period, line.grouping, line.billingDay, format,
-            line.separator.value_or(report::defaultSeparator(format)), ui::userOrder(QLocale::system()));
-        report::PeriodReport written;
-        written.opened = summary.opened;
-        written.written = summary.opened && sink(summary.csv);
-        written.damaged = std::move(summary.damaged);
-        return written;
-    });
+int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool several, int argc, char** argv) {
+    report::Summary summed;  // of the grouping asked for, or a row per log
+    bool anyRead = false;
+    platform::NumberFormat format;
+    return runReport(
+        logs, several,
+        line.json ? QStringLiteral("impossibile scrivere il JSON sullo standard output")
+                  : QStringLiteral("impossibile scrivere il CSV sullo standard output"),
+        argc, argv,
+        [&](platform::Services& services, const report::ByteSink&, const ReportLog& log) {
+            format = services.numberFormat();
+            report::PeriodSummaries read = report::periodSummaries(line.period, line.billingDay, format);
+            report::PeriodReport outcome;
+            outcome.opened = read.opened;
+            outcome.written = true;  // at the end of the run
+            outcome.damaged = std::move(read.damaged);
+            if (!read.opened) return outcome;
+            anyRead = true;
+            if (line.byLog) {
+                report::SummaryRow row = read.summaries.byUser.total;
+                row.kind = report::SummaryRow::Kind::user;
+                row.user = log.shown.toStdU16String();
+                summed.rows.push_back(std::move(row));
+                report::addRow(summed.total, read.summaries.byUser.total);
+            } else {
+                report::addSummary(
+                    summed, line.grouping == report::Grouping::month ? read.summaries.byMonth : read.summaries.byUser);
+            }
+            return outcome;
+        },
+        [&](const report::ByteSink& sink) {
+            if (!anyRead) return true;
+            // Added in the order of their texts; written as the user's language sorts them.
+            if (!line.byLog && line.grouping == report::Grouping::user)
+                report::sortUsers(summed, ui::userOrder(QLocale::system()));
+            const std::u16string header = line.byLog ? std::u16string(u"Registro") : report::groupHeader(line.grouping);
+            if (line.json) {
+                const std::string key = line.byLog                                 ? "registro"
+                                        : line.grouping == report::Grouping::month ? "mese"
+                                                                                   : "utente";
+                return sink(report::summaryJsonLines(summed.rows, summed.total, key));
+            }
+            return sink(report::summaryCsv(summed.rows, summed.total, header, format,
+                                           line.separator.value_or(report::defaultSeparator(format))));
+        });
+}
+
+// The logs of a report: the fixed path without LOG; each LOG as given (a
+// folder: its Registro.dat); with --recursive, every log under each folder.
+// What cannot be searched, and a folder without any log, is said on standard
+// error and raises `result` to the status of a log that cannot be read.
+std::vector<ReportLog> reportLogs(const CommandLine& line, const std::vector<std::filesystem::path>& given,
+                                  int& result) {
+    std::vector<ReportLog> logs;
+    if (given.empty())
+        logs.push_back({std::nullopt, QString::fromStdU16String(std::u16string(platform::fixedLogPath))});
+    for (const std::filesystem::path& path : given) {
+        std::error_code ec;
+        if (line.recursive && std::filesystem::is_directory(path, ec)) {
+            const platform::LogTree tree = platform::findLogsUnder(path);
+            for (const auto& folder : tree.unlisted) {
+                complain(QStringLiteral("la cartella non si può leggere: ") + shownPath(folder));
+                result = status::usage;
+            }
+            if (tree.logs.empty() && tree.unlisted.empty()) {
+                complain(QStringLiteral("nessun registro nella cartella: ") + shownPath(path));
+                result = status::usage;
+            }
+            for (const auto& log : tree.logs) logs.push_back({log, shownPath(log)});
+        } else {
+            logs.push_back({path, shownPath(platform::findLogFile(path).file)});
+        }
+    }
+    return logs;
+}
+
+int runReportOf(const CommandLine& line, const std::vector<std::filesystem::path>& given, int argc, char** argv) {
+    int result = status::done;
+    const std::vector<ReportLog> logs = reportLogs(line, given, result);
+    if (logs.empty()) return result;
+    const bool several = logs.size() > 1 || line.recursive;
+    const int reported = line.action == CommandLine::Action::summary ? runSummary(line, logs, several, argc, argv)
+                                                                     : runCsv(line, logs, several, argc, argv);
+    return reported == status::writeFailed ? reported : std::max(result, reported);
 }
 
 // How the windows start.
@@ -305,24 +465,34 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.action = CommandLine::Action::version;
         return line;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) return usageError(QStringLiteral("un solo registro alla volta"));
-    if (!positional.isEmpty()) line.log = positional.constFirst();
-
     const bool csv = parser.isSet(QStringLiteral("csv"));
     const bool summary = parser.isSet(QStringLiteral("summary"));
+    const bool json = parser.isSet(QStringLiteral("json"));
+    line.logs = parser.positionalArguments();
+    if (line.logs.size() > 1 && !csv && !summary && !json)
+        return usageError(QStringLiteral("un solo registro alla volta"));
+
     if (csv && summary) return usageError(QStringLiteral("--csv e --summary non vanno insieme"));
+    if (csv && json) return usageError(QStringLiteral("--csv e --json non vanno insieme"));
+    if (json && parser.isSet(QStringLiteral("separator")))
+        return usageError(QStringLiteral("--separator non vale con --json"));
+    line.json = json;
+    line.recursive = parser.isSet(QStringLiteral("recursive"));
+    if (line.recursive && !csv && !summary && !json)
+        return usageError(QStringLiteral("--recursive vale solo con --csv, --json o --summary"));
+    if (line.recursive && line.logs.isEmpty())
+        return usageError(QStringLiteral("--recursive vuole le cartelle in cui cercare"));
     for (const QString& name : {QStringLiteral("period"), QStringLiteral("separator")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
-        if (parser.isSet(name) && !csv && !summary)
+        if (parser.isSet(name) && !csv && !summary && !json)
             return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
     }
     for (const QString& name : {QStringLiteral("summary"), QStringLiteral("billing-day")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
     }
     line.recent = parser.isSet(QStringLiteral("recente"));
-    if (line.recent && (csv || summary))
-        return usageError(QStringLiteral("--recente vale solo per il visualizzatore, senza --csv e --summary"));
+    if (line.recent && (csv || summary || json))
+        return usageError(QStringLiteral("--recente vale solo per il visualizzatore, senza --csv, --json e --summary"));
     if (parser.isSet(QStringLiteral("billing-day")) && !summary)
         return usageError(QStringLiteral("--billing-day vale solo con --summary"));
     if (summary) {
@@ -331,6 +501,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.grouping = report::Grouping::month;
         } else if (grouping == QLatin1String("user")) {
             line.grouping = report::Grouping::user;
+        } else if (grouping == QLatin1String("log")) {
+            line.byLog = true;
         } else {
             return usageError(QStringLiteral("riepilogo non valido: ") + grouping);
         }
@@ -354,7 +526,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("separatore non valido: ") + parser.value(QStringLiteral("separator")));
         line.separator = separator;
     }
-    line.action = csv ? CommandLine::Action::csv : summary ? CommandLine::Action::summary : CommandLine::Action::viewer;
+    line.action = summary       ? CommandLine::Action::summary
+                  : csv || json ? CommandLine::Action::csv
+                                : CommandLine::Action::viewer;
     return line;
 }
 
@@ -391,20 +565,24 @@ int run(int argc, char** argv) {
     if (argc <= 1) return runViewer(argc, argv);
 
     prepareStandardStreams();
+    // The paths of the LOG arguments: on Windows their text; elsewhere the
+    // bytes of the argument that names each, whatever they are.
+    std::vector<std::filesystem::path> given;
 #ifdef _WIN32
-    // The arguments of the Unicode command line; a log's path is its text.
     const QStringList arguments = commandArguments(argc, argv);
     const CommandLine line = parseCommandLine(arguments);
-    std::optional<std::filesystem::path> log;
-    if (line.log) log = std::filesystem::path(line.log->toStdU16String());
+    for (const QString& log : line.logs) given.emplace_back(log.toStdU16String());
 #else
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << argumentText(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
-    // The log's path is the bytes of the argument that names it, whatever they are.
-    std::optional<std::filesystem::path> log;
-    for (int i = 1; line.log && !log && i < argc; ++i) {
-        if (arguments[i - 1] == *line.log) log = std::filesystem::path(argv[i]);
+    for (const QString& log : line.logs) {
+        for (int i = 1; i < argc; ++i) {
+            if (arguments[i - 1] == log) {
+                given.emplace_back(argv[i]);
+                break;
+            }
+        }
     }
 #endif
     // Lines as the system's text files end them, as the CSV's do.
@@ -422,15 +600,15 @@ int run(int argc, char** argv) {
             complain(line.error);
             writeOut(stderr, usageText());
             return status::usage;
-        case CommandLine::Action::csv: return runCsv(line, log, argc, argv);
-        case CommandLine::Action::summary: return runSummary(line, log, argc, argv);
+        case CommandLine::Action::csv:
+        case CommandLine::Action::summary: return runReportOf(line, given, argc, argv);
         case CommandLine::Action::viewer: break;
     }
-    if (log && !useGivenLog(*log)) return status::usage;
+    if (!given.empty() && !useGivenLog(given.front())) return status::usage;
     return runViewer(argc, argv,
-                     log           ? WindowedStart::namedLog
-                     : line.recent ? WindowedStart::recentLog
-                                   : WindowedStart::startWindow);
+                     !given.empty() ? WindowedStart::namedLog
+                     : line.recent  ? WindowedStart::recentLog
+                                    : WindowedStart::startWindow);
 }
 
 }  // namespace callog::app

@@ -23,12 +23,15 @@ inline constexpr int damaged = 3;      // a log the viewer would take for damage
 struct CommandLine {
     enum class Action { viewer, csv, summary, help, version, usageError };
     Action action = Action::viewer;
-    QString error;  // usageError: what is wrong, one line in Italian
-    std::optional<QString> log;
-    bool recent = false;    // --recente: without a LOG, the last log opened
-    report::Period period;  // --period, "all" by default
+    QString error;           // usageError: what is wrong, one line in Italian
+    QStringList logs;        // the LOG arguments, in their order
+    bool recent = false;     // --recente: without a LOG, the last log opened
+    bool recursive = false;  // --recursive: the logs under the folders given
+    bool json = false;       // --json: JSON Lines instead of CSV
+    report::Period period;   // --period, "all" by default
     std::optional<char> separator;
     report::Grouping grouping = report::Grouping::month;  // --summary
+    bool byLog = false;                                   // --summary=log: a row per log
     int billingDay = report::firstBillingDay;             // --billing-day
 };
 

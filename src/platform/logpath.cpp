@@ -2,7 +2,9 @@
 
 #include "platform/logpath.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -79,6 +81,20 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Whether a file's name is "Registro.dat" in any ASCII case, read from the
+// name as the system holds it (no conversion that could fail).
+bool isRegistroName(const fs::path& name) {
+    const auto& text = name.native();
+    constexpr std::string_view wanted = "registro.dat";
+    if (text.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
+        if (c != static_cast<decltype(c)>(wanted[i])) return false;
+    }
+    return true;
+}
+
 // A file given or found in a folder: regular and readable. Opened for input
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
@@ -150,6 +166,42 @@ FoundLog registroIn(const fs::path& folder) {
 }
 
 }  // namespace
+
+LogTree findLogsUnder(const fs::path& folder) {
+    LogTree tree;
+    std::set<fs::path> walked;  // the folders' canonical paths
+    // Walked depth first in the order of their paths, so that of the paths
+    // leading to one folder the first in that order is the one kept.
+    std::vector<fs::path> pending{folder};
+    while (!pending.empty()) {
+        const fs::path at = std::move(pending.back());
+        pending.pop_back();
+        std::error_code ec;
+        const fs::path real = fs::canonical(at, ec);
+        if (ec) {
+            tree.unlisted.push_back(at);
+            continue;
+        }
+        if (!walked.insert(real).second) continue;
+        std::vector<fs::path> folders;
+        for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            // Through a link, what it leads to; a link that leads nowhere is passed over.
+            const fs::file_type type = it->status(typeError).type();
+            if (type == fs::file_type::directory) {
+                folders.push_back(it->path());
+            } else if (type != fs::file_type::not_found && isRegistroName(it->path().filename())) {
+                tree.logs.push_back(it->path());
+            }
+        }
+        if (ec) tree.unlisted.push_back(at);
+        std::sort(folders.begin(), folders.end());
+        pending.insert(pending.end(), folders.rbegin(), folders.rend());
+    }
+    std::sort(tree.logs.begin(), tree.logs.end());
+    std::sort(tree.unlisted.begin(), tree.unlisted.end());
+    return tree;
+}
 
 FoundLog findLogFile(const fs::path& given) {
     std::error_code ec;

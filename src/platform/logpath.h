@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace callog::platform {
 
@@ -64,5 +65,16 @@ FoundLog findLogFile(const std::filesystem::path& given);
 // What `file` itself is, as findLogFile checks a file (a folder is notRegular).
 // Never waits on a named pipe and creates nothing.
 FoundLog checkLogFile(const std::filesystem::path& file);
+
+// The logs under a folder: every file named "Registro.dat" in any ASCII case,
+// in the folder and in every folder below it (symbolic links followed, each
+// folder walked once however many links lead to it), sorted by path. Each
+// path is `folder` followed by the names that lead to the file. A folder that
+// cannot be listed is added to `unlisted` and passed over.
+struct LogTree {
+    std::vector<std::filesystem::path> logs;
+    std::vector<std::filesystem::path> unlisted;
+};
+LogTree findLogsUnder(const std::filesystem::path& folder);
 
 }  // namespace callog::platform

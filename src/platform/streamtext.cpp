@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace callog::platform {
@@ -90,6 +92,15 @@ bool StreamText::flush() {
     }
 #endif
     return std::fflush(stream_) == 0 && ok;
+}
+
+bool isTerminal(std::FILE* stream) {
+#ifdef _WIN32
+    return consoleOf(stream) != nullptr;
+#else
+    const int fd = ::fileno(stream);
+    return fd >= 0 && ::isatty(fd) == 1;
+#endif
 }
 
 bool writeText(std::FILE* stream, std::string_view utf8) {

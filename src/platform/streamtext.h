@@ -34,6 +34,9 @@ private:
 #endif
 };
 
+// Whether the stream is a terminal (on Windows, a console).
+bool isTerminal(std::FILE* stream);
+
 // Writes a whole text and flushes the stream.
 bool writeText(std::FILE* stream, std::string_view utf8);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The entries of a period as CSV: the rows of `tabella` that the loader left
 // (the viewer's export) or the whole report the command line writes. Both give
-// the same bytes for the same period.
+// the same bytes for the same period. The command line writes the same rows
+// as JSON Lines too.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,12 @@ struct CsvOptions {
     std::shared_ptr<const GridDates> oraDates;
     // What ends each line of the entries' lines (rowsText); a file's CSV ends them with CRLF.
     std::string_view lineEnd = "\r\n";
+    // Whether the CSV starts with its header line: false for the logs after
+    // the first of a run over several.
+    bool header = true;
+    // In a run over several logs, the log's path: the first field of every
+    // line (its header "Registro"), or the field "registro" of JSON Lines.
+    std::optional<std::u16string> registro;
 };
 
 // Receives the CSV a part at a time; returns false to stop the writing (a
@@ -76,5 +83,17 @@ std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options);
 // line ended by options.lineEnd. With a tab as the separator, the text a
 // spreadsheet pastes as those entries. Rows the table does not have are left out.
 std::string rowsText(const Tabella& table, std::span<const int> rows, const CsvOptions& options);
+// Rows 0..rows-1 of `table` as JSON Lines, UTF-8 without a byte-order mark:
+// one object per entry with "data" (ISO 8601 local time, null without a
+// calendar date), "ora" (as oraText writes it), "durata" (null where it is no
+// finite number), "costo" (as the cost total reads the text, null where it
+// does not convert), "testo_costo", "utente" and, with options.registro,
+// "registro". Numbers are written with a point whatever options.numbers
+// says; the cost text is read in options.numbers. Returns false when the sink
+// stopped the writing.
+bool writeTableJsonLines(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);
+
+// A text as a JSON string, quotes included, appended as UTF-8.
+void appendJsonString(std::string& out, std::u16string_view text);
 
 }  // namespace callog::report

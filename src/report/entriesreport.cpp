@@ -70,7 +70,7 @@ std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened) {
     return damaged;
 }
 
-PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const ByteSink& sink) {
+PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const ByteSink& sink, EntriesForm form) {
     NoCreation noCreation;
     PeriodReport report;
     // As the start window reads it; a log that does not open ends the program there.
@@ -86,7 +86,8 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
         numrighe = 0;
         return report;
     }
-    report.written = writeTableCsv(tabella, numrighe, options, sink);
+    report.written = form == EntriesForm::jsonLines ? writeTableJsonLines(tabella, numrighe, options, sink)
+                                                    : writeTableCsv(tabella, numrighe, options, sink);
 
     bool opened = false;
     report.damaged = findDamagedCost(period.mode, opened);

@@ -31,13 +31,18 @@ struct PeriodReport {
     std::optional<DamagedCost> damaged;
 };
 
+// How the entries are written: CSV (writeTableCsv) or JSON Lines
+// (writeTableJsonLines).
+enum class EntriesForm { csv, jsonLines };
+
 // Reads the entry count of the log in use, loads the period into `tabella` as
-// the viewer does and writes its CSV to `sink`; then walks the costs as the
+// the viewer does and writes its CSV (or JSON Lines) to `sink`; then walks the costs as the
 // cost total does and names the first one it would take for damaged. Never
 // sets the log aside and never creates it: a missing log does not open. The
 // conversion messages go to the installed services, as the cost total shows
 // them. Leaves numcollegamenti, tipofiltro and mesiindietro set.
-PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const ByteSink& sink);
+PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const ByteSink& sink,
+                            EntriesForm form = EntriesForm::csv);
 
 // The cost walk alone: the first entry of the period whose cost the cost total
 // would take for damaged. `opened` is false when the log cannot be opened.

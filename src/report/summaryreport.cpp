@@ -10,9 +10,8 @@
 
 namespace callog::report {
 
-SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
-                               char separator, const UserOrder& order) {
-    SummaryReport report;
+PeriodSummaries periodSummaries(Period period, int billingDay, platform::NumberFormat format) {
+    PeriodSummaries report;
     const bool create = platform::logCreatedWhenMissing();
     platform::setLogCreatedWhenMissing(false);
     // As the start window reads it, then as the viewer loads the period.
@@ -25,16 +24,27 @@ SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay,
     if (numrighe >= 0) {
         report.opened = true;
         // Both summaries, as the summary window makes them, so that the two agree.
-        Summaries both = summariseShown(billingDay, format);
-        sortUsers(both.byUser, order);
-        const Summary& s = grouping == Grouping::month ? both.byMonth : both.byUser;
-        report.csv = summaryCsv(s.rows, s.total, grouping, format, separator);
+        report.summaries = summariseShown(billingDay, format);
         bool opened = false;
         report.damaged = findDamagedCost(period.mode, opened);
     } else {
         numrighe = 0;
     }
     platform::setLogCreatedWhenMissing(create);
+    return report;
+}
+
+SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
+                               char separator, const UserOrder& order) {
+    PeriodSummaries both = periodSummaries(period, billingDay, format);
+    SummaryReport report;
+    report.opened = both.opened;
+    if (both.opened) {
+        sortUsers(both.summaries.byUser, order);
+        const Summary& s = grouping == Grouping::month ? both.summaries.byMonth : both.summaries.byUser;
+        report.csv = summaryCsv(s.rows, s.total, grouping, format, separator);
+    }
+    report.damaged = std::move(both.damaged);
     return report;
 }
 

@@ -20,10 +20,20 @@ struct SummaryReport {
 };
 
 // Reads the entry count of the log in use, loads `period` into `tabella` as
-// the viewer does, summarises what it shows by `grouping` from `billingDay`
-// as the summary window does (the users in `order`) and writes the table as
-// the window exports it; then names the first cost the cost total would take for damaged. Never
-// creates the log nor sets it aside.
+// the viewer does and summarises what it shows from `billingDay` as the
+// summary window does, both groupings (their totals are the same; the users
+// in the order of their texts), for a run that adds many logs' summaries
+// together; then names the first cost the cost total would take for damaged.
+// Never creates the log nor sets it aside.
+struct PeriodSummaries {
+    bool opened = false;  // false: the log could not be opened
+    Summaries summaries;
+    std::optional<DamagedCost> damaged;
+};
+PeriodSummaries periodSummaries(Period period, int billingDay, platform::NumberFormat format);
+
+// periodSummaries, the users in `order`, and the table of `grouping` written
+// as the window exports it.
 SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay, platform::NumberFormat format,
                                char separator, const UserOrder& order);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -30,6 +32,14 @@
 extern char** environ;
 #endif
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+
+#include "platform/cp1252.h"
 #include "report/csv.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
@@ -344,9 +354,9 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     const Outcome version = runProgram(folder.path(), {"-V"});
     EXPECT_EQ(version.out, lines(std::string("registro-viewer ") + CALLOG_VERSION + "\n"));
     const Outcome help = runProgram(folder.path(), {"--help"});
-    for (const char* word :
-         {"--csv", "--recente", "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
-          "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
+    for (const char* word : {"--csv", "--json", "--recursive", "--recente", "--summary=month|user|log",
+                             "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
+                             "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
         EXPECT_NE(help.out.find(lines(word)), std::string::npos) << word;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -395,10 +405,18 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
         {{"--period=all"}, "registro-viewer: --period vale solo con --csv"},
         {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv"},
         {{"--csv", "--period=all", "--period=month"}, "registro-viewer: --period data più volte"},
-        {{"--csv", "a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
-        {{"--csv", "--recente"}, "registro-viewer: --recente vale solo per il visualizzatore, senza --csv e --summary"},
+        {{"a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
+        {{"--csv", "--recente"},
+         "registro-viewer: --recente vale solo per il visualizzatore, senza --csv, --json e --summary"},
         {{"--recente", "--summary=user"},
-         "registro-viewer: --recente vale solo per il visualizzatore, senza --csv e --summary"},
+         "registro-viewer: --recente vale solo per il visualizzatore, senza --csv, --json e --summary"},
+        {{"--recente", "--json"},
+         "registro-viewer: --recente vale solo per il visualizzatore, senza --csv, --json e --summary"},
+        {{"--csv", "--json", "a.dat"}, "registro-viewer: --csv e --json non vanno insieme"},
+        {{"--json", "--separator=tab"}, "registro-viewer: --separator non vale con --json"},
+        {{"--recursive", "."}, "registro-viewer: --recursive vale solo con --csv, --json o --summary"},
+        {{"--csv", "--recursive"}, "registro-viewer: --recursive vuole le cartelle in cui cercare"},
+        {{"--summary=logs", "."}, "registro-viewer: riepilogo non valido: logs"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args);
@@ -813,6 +831,297 @@ TEST_F(CommandLine, TheViewerWithALogThatCannotBeReadNeedsNoDisplay) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "registro-viewer: il registro non esiste: manca.dat\n");
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// The lines of `text` without their line ends.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Several logs in one run: one missing, one damaged and one that cannot be
+// read as a log (a named pipe, which is never opened; the system's null
+// device on Windows) among good ones. Each bad one is named on standard error, every entry of
+// the others is written, the status is the worst, and nothing changes.
+TEST_F(CommandLine, SeveralLogsReportEveryGoodEntryAndTheWorstStatus) {
+    LogBuilder().add(entry(oleDate(2000, 3, 1), 10, u"1", u"primo")).write(folder.path() / "a.dat");
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 2), 20, u",5", u"danneggiato"))
+        .add(entry(oleDate(2000, 3, 3), 30, u"2", u"dopo"))
+        .write(folder.path() / "rotto.dat");
+#ifdef _WIN32
+    const std::string unreadable = "NUL";
+#else
+    const std::string unreadable = "tubo.dat";
+    ASSERT_EQ(::mkfifo((folder.path() / unreadable).c_str(), 0600), 0);
+#endif
+    fs::create_directory(folder.path() / "pc2");
+    LogBuilder().add(entry(oleDate(2000, 4, 1), 40, u"3", u"secondo")).write(folder.path() / "pc2" / "registro.dat");
+    const auto before = snapshot(folder.path());
+    const std::string missing = "registro-viewer: il registro non esiste: manca.dat\n";
+    const std::string notAFile = "registro-viewer: il registro non è un file regolare: " + unreadable + "\n";
+    const std::string damaged =
+        "registro-viewer: registro danneggiato: rotto.dat: la voce 1 ha il costo \",5\", che "
+        "non si può convertire in un numero\n";
+    const std::string header = "\xEF\xBB\xBFRegistro,Data,Ora,Durata,Costo,Testo costo,Utente";
+    const std::string a = "a.dat,2000-03-01 00:00:00,,10,1,1,primo";
+    const std::string rotto1 = "rotto.dat,2000-03-02 00:00:00,,20,,\",5\",danneggiato";
+    const std::string rotto2 = "rotto.dat,2000-03-03 00:00:00,,30,2,2,dopo";
+    const std::string pc2 =
+        "pc2" + std::string(1, fs::path::preferred_separator) + "registro.dat,2000-04-01 00:00:00,,40,3,3,secondo";
+    const struct {
+        std::vector<std::string> logs;
+        int status;
+        std::vector<std::string> lines;  // of the CSV
+        std::vector<std::string> errors;
+    } cases[] = {
+        {{"a.dat", "pc2"}, 0, {header, a, pc2}, {}},
+        {{"manca.dat", "a.dat"}, 2, {header, a}, {missing}},
+        {{"a.dat", unreadable, "pc2"}, 2, {header, a, pc2}, {notAFile}},
+        {{"rotto.dat", "a.dat"}, 3, {header, rotto1, rotto2, a}, {damaged}},
+        {{"a.dat", "manca.dat", "rotto.dat", unreadable, "pc2"},
+         3,
+         {header, a, rotto1, rotto2, pc2},
+         {missing, damaged, notAFile}},
+        {{"manca.dat", unreadable}, 2, {}, {missing, notAFile}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logs.front() + " ... " + c.logs.back());
+        std::vector<std::string> args{"--csv"};
+        args.insert(args.end(), c.logs.begin(), c.logs.end());
+        const Outcome csv = runProgram(folder.path(), args);
+        EXPECT_EQ(csv.status, c.status) << csv.err;
+        EXPECT_EQ(linesOf(csv.out), c.lines);
+        for (const std::string& error : c.errors) EXPECT_NE(csv.err.find(error), std::string::npos) << csv.err;
+        EXPECT_EQ(lineCount(csv.err), c.errors.size() + (c.status == 3 ? 1 : 0)) << csv.err;  // + the cost's message
+
+        // The same logs in the other reports: the same status and the same
+        // lines on standard error; a line for each entry, a row for each log read.
+        std::set<std::string> read;
+        for (std::size_t i = 1; i < c.lines.size(); ++i) read.insert(c.lines[i].substr(0, c.lines[i].find(',')));
+        const struct {
+            const char* report;
+            std::size_t lines;
+        } others[] = {
+            {"--json", c.lines.empty() ? 0 : c.lines.size() - 1},
+            {"--summary=log", read.empty() ? 0 : read.size() + 2},
+            {"--summary=user", std::string::npos},
+        };
+        for (const auto& other : others) {
+            std::vector<std::string> args2{other.report};
+            args2.insert(args2.end(), c.logs.begin(), c.logs.end());
+            const Outcome run = runProgram(folder.path(), args2);
+            EXPECT_EQ(run.status, c.status) << other.report;
+            EXPECT_EQ(run.err, csv.err) << other.report;
+            if (other.lines != std::string::npos) {
+                EXPECT_EQ(lineCount(run.out), other.lines) << other.report;
+            }
+        }
+        EXPECT_EQ(snapshot(folder.path()), before);
+    }
+}
+
+// --summary sums every log; --summary=log gives a row for each and their total.
+TEST_F(CommandLine, SummaryOfSeveralLogsSumsThemOrGivesARowForEach) {
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 1), 10, u"1,5", u"Mario"))
+        .add(entry(oleDate(2000, 4, 1), 20, u"2", u"Anna"))
+        .write(folder.path() / "a.dat");
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 9), 30, u"1.2.3", u"Mario"))
+        .add(entry(oleDate(1999, 1, 1), 40, u"0,25", u"Zeno"))
+        .write(folder.path() / "b.dat");
+    const std::string bom(report::utf8ByteOrderMark);
+    const struct {
+        const char* report;
+        std::string out;
+    } cases[] = {
+        {"--summary=month", bom + "Mese;" + summaryColumns + "1999-01;1;0:0:40;0,25;0,25;0\r\n" +
+                                "2000-03;2;0:0:40;1,5;1,5;1\r\n2000-04;1;0:0:20;2;2;0\r\n" +
+                                "Totale;4;0:1:40;3,75;1,25;1\r\n"},
+        {"--summary=user", bom + "Utente;" + summaryColumns + "Anna;1;0:0:20;2;2;0\r\nMario;2;0:0:40;1,5;1,5;1\r\n" +
+                               "Zeno;1;0:0:40;0,25;0,25;0\r\nTotale;4;0:1:40;3,75;1,25;1\r\n"},
+        {"--summary=log", bom + "Registro;" + summaryColumns + "a.dat;2;0:0:30;3,5;1,75;0\r\n" +
+                              "b.dat;2;0:1:10;0,25;0,25;1\r\nTotale;4;0:1:40;3,75;1,25;1\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), {c.report, "a.dat", "b.dat"}, "it_IT.UTF-8");
+        EXPECT_EQ(run.status, 0) << c.report << run.err;
+        EXPECT_EQ(run.out, c.out) << c.report;
+    }
+    // One log: the summary of that log alone, as before.
+    const Outcome one = runProgram(folder.path(), {"--summary=log", "a.dat"}, "it_IT.UTF-8");
+    EXPECT_EQ(one.out,
+              bom + "Registro;" + summaryColumns + "a.dat;2;0:0:30;3,5;1,75;0\r\nTotale;2;0:0:30;3,5;1,75;0\r\n");
+}
+
+// --recursive takes every Registro.dat in any case under the folders given,
+// sorted by path, each folder once however many links lead to it, a link
+// back up included.
+TEST_F(CommandLine, RecursiveFindsEveryLogInAnyCaseOnceSortedByPath) {
+    const fs::path archive = folder.path() / "archivio";
+    const std::vector<fs::path> logs = {"pc1/Registro.dat", "PC2/REGISTRO.DAT", "pc2/registro.dat",
+                                        "pc2/vecchi/2001/Registro.Dat"};
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        fs::create_directories((archive / logs[i]).parent_path());
+        LogBuilder()
+            .add(entry(oleDate(2000, 1, static_cast<unsigned>(i + 1)), 10, u"1", u"utente"))
+            .write(archive / logs[i]);
+    }
+    // Not logs: another name, a log set aside, a folder of the log's name.
+    writeLog(archive / "pc1" / "Registro.dat.danneggiato");
+    writeLog(archive / "pc1" / "altro.dat");
+    fs::create_directories(archive / "pc3" / "registro.dat");
+    bool links = true;
+    std::error_code ec;
+    fs::create_directory_symlink("..", archive / "pc1" / "su", ec);  // a loop
+    if (!ec) fs::create_directory_symlink(archive / "pc1", archive / "pc0", ec);
+    if (ec) links = false;
+    const auto before = snapshot(folder.path());
+
+    const Outcome run = runProgram(folder.path(), {"--csv", "--recursive", "archivio"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> found;
+    for (const std::string& line : linesOf(run.out)) found.push_back(line.substr(0, line.find(',')));
+    std::vector<std::string> expected{"\xEF\xBB\xBFRegistro"};
+    // pc1 is reached first through its link pc0, which comes first in path order.
+    for (const fs::path& log : logs) {
+        fs::path shown =
+            links && *log.begin() == "pc1" ? "archivio" / fs::path("pc0") / log.filename() : "archivio" / log;
+        expected.push_back(shown.make_preferred().string());
+    }
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(found, expected) << run.out;
+    EXPECT_EQ(snapshot(folder.path()), before);
+
+    // A folder without any log is said so; the others are reported all the same.
+    fs::create_directory(folder.path() / "vuota");
+    const Outcome empty = runProgram(folder.path(), {"--summary=log", "--recursive", "vuota", "archivio"});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "registro-viewer: nessun registro nella cartella: vuota\n");
+    EXPECT_EQ(lineCount(empty.out), logs.size() + 2);
+    if (!links) GTEST_SKIP() << "symbolic links cannot be made here; the tree without them was walked";
+}
+
+// JSON Lines read back by a real parser: numbers with a point whatever the
+// locale, null for what has no value, and every Windows-1252 character of a
+// text, quotes, backslashes and control characters included.
+TEST_F(CommandLine, JsonLinesAreReadBackByAParser) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
+    std::u16string every;
+    for (std::size_t b = 1; b < 256; ++b) every += platform::cp1252ToUnicode[b];
+    LogBuilder()
+        .add(entry(oleDate(2000, 3, 1, 10, 30, 0), 125.5, u"1,5", u"Mario", Date{0.4375}))
+        .add(entry(1e9, std::nan(""), u"1.2.3", every, std::u16string(u"a\"b\\c")))
+        .add(entry(oleDate(1999, 12, 31, 23, 59, 59), -1e300, u"-0,001", u""))
+        .write(folder.log());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--json"}, {"--json", "Registro.dat", "."}}) {
+        const bool several = args.size() > 1;
+        SCOPED_TRACE(several ? "several logs" : "one log");
+        const Outcome run = runProgram(folder.path(), args, "it_IT.UTF-8");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out.front(), '{');  // no byte-order mark
+        std::vector<QJsonObject> objects;
+        for (const std::string& line : linesOf(run.out)) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << line << ": " << error.errorString().toStdString();
+            ASSERT_TRUE(document.isObject()) << line;
+            objects.push_back(document.object());
+        }
+        ASSERT_EQ(objects.size(), several ? 6u : 3u);
+        const QJsonObject& mario = objects[0];
+        EXPECT_EQ(mario.value("data").toString(), "2000-03-01T10:30:00");
+        EXPECT_EQ(mario.value("ora").toString(), "10:30:00");
+        EXPECT_EQ(mario.value("durata").toDouble(), 125.5);
+        EXPECT_EQ(mario.value("costo").toDouble(), 1.5);
+        EXPECT_EQ(mario.value("testo_costo").toString(), "1,5");
+        EXPECT_EQ(mario.value("utente").toString(), "Mario");
+        EXPECT_NE(run.out.find("\"durata\":125.5,\"costo\":1.5,"), std::string::npos);  // a point, in Italian
+        const QJsonObject& odd = objects[1];
+        EXPECT_TRUE(odd.value("data").isNull());
+        EXPECT_EQ(odd.value("ora").toString(), "a\"b\\c");
+        EXPECT_TRUE(odd.value("durata").isNull());
+        EXPECT_TRUE(odd.value("costo").isNull());
+        EXPECT_EQ(odd.value("testo_costo").toString(), "1.2.3");
+        EXPECT_EQ(odd.value("utente").toString(), QString::fromStdU16String(every));
+        const QJsonObject& last = objects[2];
+        EXPECT_EQ(last.value("data").toString(), "1999-12-31T23:59:59");
+        EXPECT_EQ(last.value("durata").toDouble(), -1e300);
+        EXPECT_EQ(last.value("costo").toDouble(), -0.001);
+        EXPECT_EQ(last.value("utente").toString(), "");
+        EXPECT_EQ(mario.contains("registro"), several);
+        if (several) {
+            EXPECT_EQ(objects[0].value("registro").toString(), "Registro.dat");
+            EXPECT_EQ(objects[5].value("registro").toString(),
+                      QString::fromStdString((fs::path(".") / "Registro.dat").make_preferred().string()));
+        }
+    }
+    // The summary too, its numbers with a point.
+    const Outcome summary = runProgram(folder.path(), {"--summary=user", "--json"}, "it_IT.UTF-8");
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    const std::vector<std::string> rows = linesOf(summary.out);
+    ASSERT_EQ(rows.size(), 4u);
+    QJsonParseError error{};
+    const QJsonObject total = QJsonDocument::fromJson(QByteArray::fromStdString(rows.back()), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(total.value("utente").isNull());
+    EXPECT_TRUE(total.value("totale").toBool());
+    EXPECT_EQ(total.value("collegamenti").toInt(), 3);
+    EXPECT_EQ(total.value("costo").toDouble(), 1.499);
+    EXPECT_EQ(total.value("costi_non_letti").toInt(), 1);
+    // Users in the order of their texts: "", the one of every character, Mario.
+    const QJsonObject mario = QJsonDocument::fromJson(QByteArray::fromStdString(rows[2]), &error).object();
+    EXPECT_EQ(mario.value("utente").toString(), "Mario");
+    EXPECT_EQ(mario.value("durata").toDouble(), 125.5);
+    EXPECT_FALSE(mario.value("totale").toBool());
+}
+
+#ifndef _WIN32
+// Runs the program with its standard error on a terminal (script's), its
+// standard output into `out`; gives what the terminal showed.
+std::string onATerminal(const fs::path& folder, const std::vector<std::string>& arguments, const fs::path& out) {
+    std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u QT_QPA_PLATFORM '" REGISTRO_VIEWER "'";
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    command += " > '" + out.string() + "'";
+    const std::string shell = "script -qec \"" + command + "\" /dev/null < /dev/null";
+    std::string shown;
+    if (std::FILE* pipe = ::popen(shell.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return shown;
+}
+#endif
+
+// The progress of a run over several logs shows on a terminal only, and never
+// among the report's own output.
+TEST_F(CommandLine, ProgressShowsOnlyOnATerminal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no terminal to give the program here";
+#else
+    if (std::system("script -qec true /dev/null < /dev/null > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    writeLog(folder.path() / "a.dat");
+    writeLog(folder.path() / "b.dat");
+    const testing::TempFolder outputs;
+    const std::string shown = onATerminal(folder.path(), {"--summary=user", "a.dat", "b.dat"}, outputs.path() / "out");
+    EXPECT_NE(shown.find("registri letti: 1 di 2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("registri letti: 2 di 2"), std::string::npos) << shown;
+    EXPECT_EQ(slurp(outputs.path() / "out").find("registri"), std::string::npos);
+    EXPECT_EQ(onATerminal(folder.path(), {"--summary=user", "a.dat"}, outputs.path() / "out").find("registri"),
+              std::string::npos);
+    const Outcome notATerminal = runProgram(folder.path(), {"--summary=user", "a.dat", "b.dat"});
+    EXPECT_EQ(notATerminal.status, 0);
+    EXPECT_EQ(notATerminal.err, "");
+#endif
 }
 
 }  // namespace
