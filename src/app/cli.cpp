@@ -384,7 +384,9 @@ std::vector<ReportLog> reportLogs(const CommandLine& line, const std::vector<std
             }
             for (const auto& log : tree.logs) logs.push_back({log, shownPath(log)});
         } else {
-            logs.push_back({path, shownPath(platform::findLogFile(path).file)});
+            // A folder is named by the Registro.dat found in it.
+            logs.push_back({path, std::filesystem::is_directory(path, ec) ? shownPath(platform::findLogFile(path).file)
+                                                                          : shownPath(path)});
         }
     }
     return logs;
@@ -537,11 +539,13 @@ QString usageText() {
         "Uso: registro-viewer [OPZIONI] [LOG]\n"
         "\n"
         "Mostra i collegamenti del registro; con --csv ne scrive le voci in CSV,\n"
-        "con --summary il riepilogo per mese o per utente.\n"
+        "con --json in JSON Lines, con --summary il riepilogo per mese, per utente\n"
+        "o per registro.\n"
         "\n"
         "Argomenti:\n"
         "  LOG       il file del registro, o una cartella che contiene Registro.dat\n"
-        "            (senza: Registro.dat nella cartella corrente)\n"
+        "            (senza: Registro.dat nella cartella corrente); con --csv, --json\n"
+        "            e --summary anche più registri, letti uno dopo l'altro\n"
         "\n"
         "Opzioni:\n");
     for (const OptionEntry& option : optionTable()) {
@@ -555,7 +559,9 @@ QString usageText() {
         "  1  lo standard output non si può scrivere (il CSV, l'aiuto, la versione),\n"
         "     oppure il registro non si apre all'avvio e il programma termina\n"
         "  2  uso errato o registro che non si può leggere\n"
-        "  3  registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato)\n");
+        "  3  registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato)\n"
+        "  Con più registri: lo stato peggiore fra i loro (3 prima di 2); ognuno che\n"
+        "  non si può leggere o è danneggiato è nominato sullo standard error.\n");
     return text;
 }
 

@@ -95,6 +95,23 @@ bool isRegistroName(const fs::path& name) {
     return true;
 }
 
+// What tells a folder from every other, however many paths lead to it: its
+// device and inode, or on Windows its path with every link resolved; nothing
+// when it cannot be found.
+std::optional<std::string> folderIdentity(const fs::path& folder) {
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec) return std::nullopt;
+    const std::wstring& text = real.native();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+#else
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+#endif
+}
+
 // A file given or found in a folder: regular and readable. Opened for input
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
@@ -169,28 +186,27 @@ FoundLog registroIn(const fs::path& folder) {
 
 LogTree findLogsUnder(const fs::path& folder) {
     LogTree tree;
-    std::set<fs::path> walked;  // the folders' canonical paths
+    std::set<std::string> walked;  // the folders' identities
     // Walked depth first in the order of their paths, so that of the paths
     // leading to one folder the first in that order is the one kept.
     std::vector<fs::path> pending{folder};
     while (!pending.empty()) {
         const fs::path at = std::move(pending.back());
         pending.pop_back();
-        std::error_code ec;
-        const fs::path real = fs::canonical(at, ec);
-        if (ec) {
+        const std::optional<std::string> identity = folderIdentity(at);
+        if (!identity) {
             tree.unlisted.push_back(at);
             continue;
         }
-        if (!walked.insert(real).second) continue;
+        if (!walked.insert(*identity).second) continue;
         std::vector<fs::path> folders;
+        std::error_code ec;
         for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code typeError;
             // Through a link, what it leads to; a link that leads nowhere is passed over.
-            const fs::file_type type = it->status(typeError).type();
-            if (type == fs::file_type::directory) {
+            std::error_code typeError;
+            if (it->is_directory(typeError)) {
                 folders.push_back(it->path());
-            } else if (type != fs::file_type::not_found && isRegistroName(it->path().filename())) {
+            } else if (isRegistroName(it->path().filename()) && it->exists(typeError)) {
                 tree.logs.push_back(it->path());
             }
         }
