@@ -46,3 +46,7 @@ if [ -x /usr/bin/time ]; then
   echo "csv-report: /usr/bin/time -v: Maximum resident set size = $kib KiB = $mb MB ($(wc -c < "$logs/report.csv") bytes of CSV)"
   echo "budget: peak resident memory of --csv on the largest log = $mb MB (< 40 MB): $verdict"
 fi
+
+# The command line's reports over an archive of 1,000 logs, against cat.
+echo
+bash "$(dirname "$0")/archive.sh" "$build"

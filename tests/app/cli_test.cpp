@@ -861,7 +861,7 @@ TEST_F(CommandLine, SeveralLogsReportEveryGoodEntryAndTheWorstStatus) {
     ASSERT_EQ(::mkfifo((folder.path() / unreadable).c_str(), 0600), 0);
 #endif
     fs::create_directory(folder.path() / "pc2");
-    LogBuilder().add(entry(oleDate(2000, 4, 1), 40, u"3", u"secondo")).write(folder.path() / "pc2" / "registro.dat");
+    LogBuilder().add(entry(oleDate(2000, 4, 1), 40, u"3", u"secondo")).write(folder.path() / "pc2" / "Registro.dat");
     const auto before = snapshot(folder.path());
     const std::string missing = "registro-viewer: il registro non esiste: manca.dat\n";
     const std::string notAFile = "registro-viewer: il registro non è un file regolare: " + unreadable + "\n";
@@ -873,7 +873,7 @@ TEST_F(CommandLine, SeveralLogsReportEveryGoodEntryAndTheWorstStatus) {
     const std::string rotto1 = "rotto.dat,2000-03-02 00:00:00,,20,,\",5\",danneggiato";
     const std::string rotto2 = "rotto.dat,2000-03-03 00:00:00,,30,2,2,dopo";
     const std::string pc2 =
-        "pc2" + std::string(1, fs::path::preferred_separator) + "registro.dat,2000-04-01 00:00:00,,40,3,3,secondo";
+        "pc2" + std::string(1, fs::path::preferred_separator) + "Registro.dat,2000-04-01 00:00:00,,40,3,3,secondo";
     const struct {
         std::vector<std::string> logs;
         int status;
@@ -892,7 +892,7 @@ TEST_F(CommandLine, SeveralLogsReportEveryGoodEntryAndTheWorstStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logs.front() + " ... " + c.logs.back());
-        std::vector<std::string> args{"--csv"};
+        std::vector<std::string> args{"--csv", "--separator=comma"};
         args.insert(args.end(), c.logs.begin(), c.logs.end());
         const Outcome csv = runProgram(folder.path(), args);
         EXPECT_EQ(csv.status, c.status) << csv.err;
@@ -965,8 +965,8 @@ TEST_F(CommandLine, SummaryOfSeveralLogsSumsThemOrGivesARowForEach) {
 // back up included.
 TEST_F(CommandLine, RecursiveFindsEveryLogInAnyCaseOnceSortedByPath) {
     const fs::path archive = folder.path() / "archivio";
-    const std::vector<fs::path> logs = {"pc1/Registro.dat", "PC2/REGISTRO.DAT", "pc2/registro.dat",
-                                        "pc2/vecchi/2001/Registro.Dat"};
+    const std::vector<fs::path> logs = {"pc1/Registro.dat", "PC2/REGISTRO.DAT", "pc3/registro.dat",
+                                        "pc3/vecchi/2001/Registro.Dat"};
     for (std::size_t i = 0; i < logs.size(); ++i) {
         fs::create_directories((archive / logs[i]).parent_path());
         LogBuilder()
@@ -976,7 +976,7 @@ TEST_F(CommandLine, RecursiveFindsEveryLogInAnyCaseOnceSortedByPath) {
     // Not logs: another name, a log set aside, a folder of the log's name.
     writeLog(archive / "pc1" / "Registro.dat.danneggiato");
     writeLog(archive / "pc1" / "altro.dat");
-    fs::create_directories(archive / "pc3" / "registro.dat");
+    fs::create_directories(archive / "pc4" / "registro.dat");
     bool links = true;
     std::error_code ec;
     fs::create_directory_symlink("..", archive / "pc1" / "su", ec);  // a loop
@@ -984,7 +984,7 @@ TEST_F(CommandLine, RecursiveFindsEveryLogInAnyCaseOnceSortedByPath) {
     if (ec) links = false;
     const auto before = snapshot(folder.path());
 
-    const Outcome run = runProgram(folder.path(), {"--csv", "--recursive", "archivio"});
+    const Outcome run = runProgram(folder.path(), {"--csv", "--separator=comma", "--recursive", "archivio"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> found;
