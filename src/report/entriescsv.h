@@ -1,8 +1,7 @@
 #pragma once
 // The entries of a period as CSV: the rows of `tabella` that the loader left
 // (the viewer's export) or the whole report the command line writes. Both give
-// the same bytes for the same period. The command line writes the same rows
-// as JSON Lines too.
+// the same bytes for the same period.
 
 #include <cstdint>
 #include <functional>
@@ -83,17 +82,5 @@ std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options);
 // line ended by options.lineEnd. With a tab as the separator, the text a
 // spreadsheet pastes as those entries. Rows the table does not have are left out.
 std::string rowsText(const Tabella& table, std::span<const int> rows, const CsvOptions& options);
-// Rows 0..rows-1 of `table` as JSON Lines, UTF-8 without a byte-order mark:
-// one object per entry with "data" (ISO 8601 local time, null without a
-// calendar date), "ora" (as oraText writes it), "durata" (null where it is no
-// finite number), "costo" (as the cost total reads the text, null where it
-// does not convert), "testo_costo", "utente" and, with options.registro,
-// "registro". Numbers are written with a point whatever options.numbers
-// says; the cost text is read in options.numbers. Returns false when the sink
-// stopped the writing.
-bool writeTableJsonLines(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);
-
-// A text as a JSON string, quotes included, appended as UTF-8.
-void appendJsonString(std::string& out, std::u16string_view text);
 
 }  // namespace callog::report

@@ -12,6 +12,7 @@
 #include "platform/logpath.h"
 #include "platform/oledate.h"
 #include "platform/trim.h"
+#include "report/entriesjson.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/conversion.h"

@@ -10,7 +10,7 @@
 
 #include "platform/numbers.h"
 #include "report/csv.h"
-#include "report/entriescsv.h"
+#include "report/entriesjson.h"
 #include "totals/duration.h"
 
 namespace callog::report {

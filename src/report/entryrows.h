@@ -1,0 +1,127 @@
+#pragma once
+// What the writers of the entries' rows (CSV, JSON Lines) share: the bytes of
+// a text of the log in UTF-8, the date's form, the cost as the totals read it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "logfile/format.h"
+#include "logfile/value.h"
+#include "platform/cp1252.h"
+#include "platform/oledate.h"
+#include "platform/services.h"
+#include "report/csv.h"
+#include "state/tabella.h"
+#include "totals/conversion.h"
+#include "totals/totals.h"
+
+namespace callog::report::entryrows {
+
+// The general form of a non-date `ora`, as the "Durata" and "Costo" columns write numbers.
+std::string generalOra(const Value& value, platform::NumberFormat format);
+
+inline std::u16string textOf(const cella& cell) {
+    if (const auto* text = std::get_if<std::u16string>(&cell)) return *text;
+    return {};
+}
+
+// The UTF-8 form of every Windows-1252 byte.
+struct Utf8Bytes {
+    char bytes[3];
+    std::uint8_t size;
+};
+
+const std::array<Utf8Bytes, 256>& utf8OfCp1252();
+
+inline bool isPadding(std::byte b) { return b == std::byte{' '} || b == std::byte{0}; }
+
+// Copies the n bytes at `from` to `to` and returns the end of the copy;
+// fields are mostly a few bytes long, which a call of memmove does not pay for.
+inline char* copyBytes(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        }
+        return to + n;
+    }
+    std::memcpy(to, from, n);
+    return to + n;
+}
+
+// "YYYY-MM-DD HH:MM:SS" of a date toCivil gave (years 100 to 9999).
+inline char* writeDateTime(const platform::CivilDate& date, const platform::TimeOfDay& t, char* p) {
+    const auto year = static_cast<unsigned>(date.year);
+    p = twoDigits(year / 100, p);
+    p = twoDigits(year % 100, p);
+    *p++ = '-';
+    p = twoDigits(date.month, p);
+    *p++ = '-';
+    p = twoDigits(date.day, p);
+    *p++ = ' ';
+    p = twoDigits(static_cast<unsigned>(t.hour), p);
+    *p++ = ':';
+    p = twoDigits(static_cast<unsigned>(t.minute), p);
+    *p++ = ':';
+    return twoDigits(static_cast<unsigned>(t.second), p);
+}
+inline constexpr std::size_t dateTimeLength = 19;
+
+inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
+
+// Whether one of the eight bytes of `word` is `c`: a byte of word ^ c...c is
+// zero, which borrows from its top bit when one is subtracted.
+inline bool holds(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
+    return ((x - ones) & ~x & (ones * 0x80)) != 0;
+}
+
+// Reads cost texts as the cost total converts them, without its messages.
+class CostReader {
+public:
+    explicit CostReader(platform::NumberFormat format) : format_(format) {}
+
+    // The value of a cost text as the cost total converts it; false where it does not convert.
+    bool value(const Tabella::TextBytes& text, double& value) {
+        const std::span<const std::byte> bytes(text.kept.data(), text.length);
+        // A whole cost field of the usual shape, as the cost total reads it.
+        if (bytes.size() == costoLength) {
+            if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) {
+                value = *plain;
+                return true;
+            }
+        }
+        // convertinumero trims U+0020, the one character byte 0x20 stands for.
+        std::size_t first = 0;
+        std::size_t last = bytes.size();
+        while (first < last && bytes[first] == std::byte{' '}) ++first;
+        while (last > first && bytes[last - 1] == std::byte{' '}) --last;
+        const std::span<const std::byte> trimmed = bytes.subspan(first, last - first);
+        std::optional<double> converted = detail::plainCost(trimmed);
+        if (!converted) {
+            platform::decodeCp1252Into(trimmed, cost_);
+            converted = convert(cost_);
+        }
+        value = converted.value_or(0);
+        return converted.has_value();
+    }
+
+    std::optional<double> convert(std::u16string_view text) const { return detail::convertQuietly(text, format_); }
+
+private:
+    platform::NumberFormat format_;
+    std::u16string cost_;
+};
+
+}  // namespace callog::report::entryrows
