@@ -67,8 +67,8 @@ const std::vector<OptionEntry>& optionTable() {
                         "(log), in CSV sullo standard output ed esce, senza finestre")},
         {{QStringLiteral("recursive")},
          {},
-         QStringLiteral("per --csv e --summary: ogni Registro.dat (maiuscole o minuscole) nelle cartelle date e "
-                        "nelle loro sottocartelle, in ordine di percorso")},
+         QStringLiteral("per --csv, --json e --summary: ogni Registro.dat (maiuscole o minuscole) nelle cartelle "
+                        "date e nelle loro sottocartelle, in ordine di percorso")},
         {{QStringLiteral("billing-day")},
          QStringLiteral("D"),
          QStringLiteral("il giorno di inizio dei mesi per --summary, da 1 a 28 (predefinito 1)")},

@@ -40,7 +40,8 @@ TEST(AddSummary, TheSummariesOfTheLogsAddUpToTheSummaryOfAllTheirEntries) {
                          std::to_string(billingDay));
             const Summary whole = summarise(all, grouping, billingDay, platform::italianFormat);
             Summary summed;
-            for (const auto& log : logs) addSummary(summed, summarise(log, grouping, billingDay, platform::italianFormat));
+            for (const auto& log : logs)
+                addSummary(summed, summarise(log, grouping, billingDay, platform::italianFormat));
             ASSERT_EQ(summed.rows.size(), whole.rows.size());
             for (std::size_t i = 0; i < whole.rows.size(); ++i) {
                 const SummaryRow& a = summed.rows[i];
