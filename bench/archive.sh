@@ -74,7 +74,7 @@ done
 
 # Peak memory: the same for 10 logs and for 1,000 (within 2 MB), under 60 MB.
 if [ -x /usr/bin/time ]; then
-  for option in --summary=user --csv --json; do
+  for option in --summary=user --summary=log --csv --json; do
     declare -A kib=()
     for set in ten all; do
       env -u DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -v "$viewer" "$option" --recursive "$archive/$set" \

@@ -22,6 +22,7 @@
 #include "platform/consoleservices.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
+#include "platform/memory.h"
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "platform/streamtext.h"
@@ -277,6 +278,9 @@ int runReport(const std::vector<ReportLog>& logs, bool several, const QString& w
             progress.clear();
             const int logStatus = reportLog(logs[i], several, writeFailed, services, out, writeOk, sink, report);
             platform::closeAllFiles();
+            // What the reading of the logs freed goes back to the system every
+            // so many logs, so that memory stays the same however many are read.
+            if (i % 64 == 63) platform::returnFreeMemory();
             if (logStatus == status::writeFailed) {
                 result = logStatus;
                 break;
@@ -305,7 +309,11 @@ int runCsv(const CommandLine& line, const std::vector<ReportLog>& logs, bool sev
         argc, argv,
         [&](platform::Services& services, const report::ByteSink& sink, const ReportLog& log) {
             if (!options) options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
-            if (several) options->registro = log.shown.toStdU16String();
+            // Into the same string for every log: nothing that outlives a log is made while it is read.
+            if (several) {
+                if (!options->registro) options->registro.emplace();
+                options->registro->assign(log.shown.toStdU16String());
+            }
             report::PeriodReport written = report::writePeriodCsv(line.period, *options, sink, form);
             // One header for the whole run.
             if (written.opened) options->header = false;
@@ -316,6 +324,16 @@ int runCsv(const CommandLine& line, const std::vector<ReportLog>& logs, bool sev
 
 int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool several, int argc, char** argv) {
     report::Summary summed;  // of the grouping asked for, or a row per log
+    // A row per log: its place in `logs`, its name given when the run ends.
+    // Made at their full size first, so that no allocation that outlives a
+    // log is made among those of its reading (the freed blocks of each read
+    // would otherwise be left behind it, and the heap would grow by a read's
+    // buffers for every log).
+    std::vector<std::size_t> rowLog;
+    if (line.byLog) {
+        summed.rows.reserve(logs.size());
+        rowLog.reserve(logs.size());
+    }
     bool anyRead = false;
     platform::NumberFormat format;
     return runReport(
@@ -333,10 +351,9 @@ int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool
             if (!read.opened) return outcome;
             anyRead = true;
             if (line.byLog) {
-                report::SummaryRow row = read.summaries.byUser.total;
+                report::SummaryRow& row = summed.rows.emplace_back(read.summaries.byUser.total);
                 row.kind = report::SummaryRow::Kind::user;
-                row.user = log.shown.toStdU16String();
-                summed.rows.push_back(std::move(row));
+                rowLog.push_back(static_cast<std::size_t>(&log - logs.data()));
                 report::addRow(summed.total, read.summaries.byUser.total);
             } else {
                 report::addSummary(
@@ -346,6 +363,8 @@ int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool
         },
         [&](const report::ByteSink& sink) {
             if (!anyRead) return true;
+            for (std::size_t i = 0; i < rowLog.size(); ++i)
+                summed.rows[i].user = logs[rowLog[i]].shown.toStdU16String();
             // Added in the order of their texts; written as the user's language sorts them.
             if (!line.byLog && line.grouping == report::Grouping::user)
                 report::sortUsers(summed, ui::userOrder(QLocale::system()));

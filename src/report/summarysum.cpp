@@ -39,6 +39,23 @@ void addRow(SummaryRow& into, const SummaryRow& from) {
 }
 
 void addSummary(Summary& into, const Summary& from) {
+    addRow(into.total, from.total);
+    // Usually every month or user of `from` has its row already: they are
+    // added in place, with no allocation that would outlive the log being read.
+    bool allThere = true;
+    auto at = into.rows.begin();
+    for (auto b = from.rows.begin(); b != from.rows.end() && allThere; ++b) {
+        while (at != into.rows.end() && before(*at, *b)) ++at;
+        allThere = at != into.rows.end() && !before(*b, *at);
+    }
+    if (allThere) {
+        at = into.rows.begin();
+        for (const SummaryRow& row : from.rows) {
+            while (before(*at, row)) ++at;
+            addRow(*at, row);
+        }
+        return;
+    }
     std::vector<SummaryRow> rows;
     rows.reserve(into.rows.size() + from.rows.size());
     auto a = into.rows.begin();
@@ -54,7 +71,6 @@ void addSummary(Summary& into, const Summary& from) {
         }
     }
     into.rows = std::move(rows);
-    addRow(into.total, from.total);
 }
 
 }  // namespace callog::report
