@@ -930,7 +930,7 @@ TEST_F(CommandLine, SeveralLogsReportEveryGoodEntryAndTheWorstStatus) {
 TEST_F(CommandLine, SummaryOfSeveralLogsSumsThemOrGivesARowForEach) {
     LogBuilder()
         .add(entry(oleDate(2000, 3, 1), 10, u"1,5", u"Mario"))
-        .add(entry(oleDate(2000, 4, 1), 20, u"2", u"Anna"))
+        .add(entry(oleDate(2000, 4, 1), 20, u"2", u"anna"))
         .write(folder.path() / "a.dat");
     LogBuilder()
         .add(entry(oleDate(2000, 3, 9), 30, u"1.2.3", u"Mario"))
@@ -944,7 +944,8 @@ TEST_F(CommandLine, SummaryOfSeveralLogsSumsThemOrGivesARowForEach) {
         {"--summary=month", bom + "Mese;" + summaryColumns + "1999-01;1;0:0:40;0,25;0,25;0\r\n" +
                                 "2000-03;2;0:0:40;1,5;1,5;1\r\n2000-04;1;0:0:20;2;2;0\r\n" +
                                 "Totale;4;0:1:40;3,75;1,25;1\r\n"},
-        {"--summary=user", bom + "Utente;" + summaryColumns + "Anna;1;0:0:20;2;2;0\r\nMario;2;0:0:40;1,5;1,5;1\r\n" +
+        // The users as the language sorts them, whichever log they came from.
+        {"--summary=user", bom + "Utente;" + summaryColumns + "anna;1;0:0:20;2;2;0\r\nMario;2;0:0:40;1,5;1,5;1\r\n" +
                                "Zeno;1;0:0:40;0,25;0,25;0\r\nTotale;4;0:1:40;3,75;1,25;1\r\n"},
         {"--summary=log", bom + "Registro;" + summaryColumns + "a.dat;2;0:0:30;3,5;1,75;0\r\n" +
                               "b.dat;2;0:1:10;0,25;0,25;1\r\nTotale;4;0:1:40;3,75;1,25;1\r\n"},
