@@ -3,10 +3,12 @@
 #include "platform/logpath.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fstream>
@@ -95,23 +97,6 @@ bool isRegistroName(const fs::path& name) {
     return true;
 }
 
-// What tells a folder from every other, however many paths lead to it: its
-// device and inode, or on Windows its path with every link resolved; nothing
-// when it cannot be found.
-std::optional<std::string> folderIdentity(const fs::path& folder) {
-#ifdef _WIN32
-    std::error_code ec;
-    const fs::path real = fs::canonical(folder, ec);
-    if (ec) return std::nullopt;
-    const std::wstring& text = real.native();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-#else
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
-#endif
-}
-
 // A file given or found in a folder: regular and readable. Opened for input
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
@@ -186,19 +171,20 @@ FoundLog registroIn(const fs::path& folder) {
 
 LogTree findLogsUnder(const fs::path& folder) {
     LogTree tree;
-    std::set<std::string> walked;  // the folders' identities
+    std::set<std::pair<std::uint64_t, std::uint64_t>> walked;  // the folders' identities
     // Walked depth first in the order of their paths, so that of the paths
     // leading to one folder the first in that order is the one kept.
     std::vector<fs::path> pending{folder};
     while (!pending.empty()) {
         const fs::path at = std::move(pending.back());
         pending.pop_back();
-        const std::optional<std::string> identity = folderIdentity(at);
-        if (!identity) {
+        // Told by its identity, however many paths (links) lead to it.
+        const std::optional<FileState> state = stateAt(at);
+        if (!state) {
             tree.unlisted.push_back(at);
             continue;
         }
-        if (!walked.insert(*identity).second) continue;
+        if (!walked.insert({state->identity.device, state->identity.index}).second) continue;
         std::vector<fs::path> folders;
         std::error_code ec;
         for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
