@@ -28,7 +28,7 @@ inline constexpr std::size_t utenteLength = 256;
 // past the end of the file) holds NULs. A text without its padding ends
 // before the run of spaces and NULs, in any mix, that ends its field; a NUL
 // or a space before the text's last other byte is part of the text. This is
-// the text the CSV, the JSON, the grid's copy and the summary give; the grid
+// the text the CSV, the grid's copy and the summary give; the grid
 // and the table hold the field whole. The readers are costoText and
 // utenteText (textfields.h). Two readings differ from it on purpose:
 // - a cost's value is read from its whole field as convertinumero reads it,

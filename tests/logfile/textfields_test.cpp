@@ -29,6 +29,7 @@ TEST(TextFields, TheTextEndsBeforeTheSpacesAndNulsThatEndItsField) {
         {"     "s, ""s},
         {""s, ""s},
         {"  lead"s, "  lead"s},
+        {"  a b  \0 \0"s, "  a b"s},
         {"Ma\0rio  "s, "Ma\0rio"s},
         {"12.5"s + std::string(46, '\0'), "12.5"s},
         {"1,5 \0x"s, "1,5 \0x"s},
