@@ -23,6 +23,23 @@ inline constexpr std::size_t durataLength = 8;
 inline constexpr std::size_t costoLength = 50;
 inline constexpr std::size_t utenteLength = 256;
 
+// The padding of the two texts, costo and utente alike: the logger follows a
+// text shorter than its field with spaces, and a slot it never wrote (or one
+// past the end of the file) holds NULs. A text without its padding ends
+// before the run of spaces and NULs, in any mix, that ends its field; a NUL
+// or a space before the text's last other byte is part of the text. This is
+// the text the CSV, the grid's copy and the summary give; the grid
+// and the table hold the field whole. The readers are costoText and
+// utenteText (textfields.h). Two readings differ from it on purpose:
+// - a cost's value is read from its whole field as convertinumero reads it,
+//   with the spaces at both ends trimmed and NULs kept: a cost padded with
+//   NULs does not convert, while its text shows without them;
+// - the summary groups users without the spaces and NULs at their start as
+//   well, so that "  Mario" and "Mario" are one user.
+// Byte 0x20 and 0x00 decode to U+0020 and U+0000, so the rule reads the same
+// on the field's bytes and on its decoded text.
+inline constexpr bool isTextPadding(char32_t c) { return c == U' ' || c == U'\0'; }
+
 // Where the fields after ora start, counted from the end of ora's payload.
 inline constexpr std::size_t dataAfterOra = 0;
 inline constexpr std::size_t durataAfterOra = dataAfterOra + dataLength;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "logfile/format.h"
+#include "logfile/textfields.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
@@ -144,9 +145,9 @@ private:
         const std::u16string costo = textOf(table.at(columns::costo, row));
         if (const auto value = costs_.convert(costo)) number(*value);
         next();
-        field(withoutPadding(costo));
+        field(costoText(costo));
         next();
-        field(withoutPadding(textOf(table.at(columns::utente, row))));
+        field(utenteText(textOf(table.at(columns::utente, row))));
     }
 
     bool quoting(char c) const { return quotes(c, separator_); }
@@ -240,28 +241,21 @@ private:
 
     // A text without its padding, from its stored bytes.
     void text(const Tabella::TextBytes& text) {
-        std::size_t kept = text.kept.size();
-        std::size_t padding = text.length - kept;
-        if (isPadding(text.pad)) {
-            while (kept > 0 && isPadding(text.kept[kept - 1])) --kept;
-            padding = 0;
-        }
         // Three UTF-8 bytes at most for each byte; only a quote, of one, is doubled.
-        room(3 * (kept + padding) + 2);
+        room(3 * text.text.size() + 2);
         char* const start = p_;
-        if (!writeText<false>(text.kept.first(kept), text.pad, padding)) {
+        if (!writeText<false>(text.text)) {
             p_ = start;
             *p_++ = '"';
-            writeText<true>(text.kept.first(kept), text.pad, padding);
+            writeText<true>(text.text);
             *p_++ = '"';
         }
     }
 
-    // Writes the UTF-8 of `bytes`, then `padding` times that of `pad`.
-    // Unquoted, it stops (false) at a byte that needs the field quoted;
-    // quoted, it doubles the quotes.
+    // Writes the UTF-8 of `bytes`. Unquoted, it stops (false) at a byte that
+    // needs the field quoted; quoted, it doubles the quotes.
     template <bool inQuotes>
-    bool writeText(std::span<const std::byte> bytes, std::byte pad, std::size_t padding) {
+    bool writeText(std::span<const std::byte> bytes) {
         // Locals, which the bytes written through `p` cannot change.
         const auto& utf8 = utf8_;
         const auto& quotedBytes = quotedBytes_;
@@ -293,8 +287,6 @@ private:
         };
         for (; i < bytes.size(); ++i)
             if (!put(std::to_integer<unsigned char>(bytes[i]))) return false;
-        for (std::size_t n = 0; n < padding; ++n)
-            if (!put(std::to_integer<unsigned char>(pad))) return false;
         p_ = p;
         return true;
     }
@@ -349,11 +341,6 @@ std::string dateText(double ole) {
 
 std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format) {
     return detail::convertQuietly(text, format);
-}
-
-std::u16string_view withoutPadding(std::u16string_view text) {
-    const auto last = text.find_last_not_of(std::u16string_view(u" \0", 2));
-    return last == std::u16string_view::npos ? std::u16string_view() : text.substr(0, last + 1);
 }
 
 bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink) {

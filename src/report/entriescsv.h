@@ -66,10 +66,6 @@ std::string_view dateText(double ole, NumberBuffer& buffer);
 // its message); nothing where convertinumero would reject the text.
 std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format);
 
-// A text without the padding after it: the trailing spaces and characters of
-// code 0.
-std::u16string_view withoutPadding(std::u16string_view text);
-
 // Writes rows 0..rows-1 of `table` (columns Data, Ora, Durata, Costo, Utente)
 // after the header. Returns false when the sink stopped the writing.
 bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "logfile/textfields.h"
 #include "report/entryrows.h"
 
 namespace callog::report {
@@ -121,9 +122,9 @@ private:
             literal(",\"costo\":null");
         }
         literal(",\"testo_costo\":");
-        string(withoutPadding(costo));
+        string(costoText(costo));
         literal(",\"utente\":");
-        string(withoutPadding(textOf(table.at(columns::utente, row))));
+        string(utenteText(textOf(table.at(columns::utente, row))));
     }
 
     static char* put(char* p, std::string_view text) { return copyBytes(p, text.data(), text.size()); }
@@ -214,18 +215,12 @@ private:
 
     // A text of the log without its padding, from its stored bytes.
     void text(const Tabella::TextBytes& text) {
-        std::size_t kept = text.kept.size();
-        std::size_t padding = text.length - kept;
-        if (isPadding(text.pad)) {
-            while (kept > 0 && isPadding(text.kept[kept - 1])) --kept;
-            padding = 0;
-        }
+        const std::span<const std::byte> bytes = text.text;
         // Six bytes at most for each byte of the log.
-        room(6 * (kept + padding) + 2);
+        room(6 * bytes.size() + 2);
         const auto& json = json_;
         char* p = p_;
         *p++ = '"';
-        const std::span<const std::byte> bytes = text.kept.first(kept);
         std::size_t i = 0;
         // Eight plain ASCII bytes at a time.
         for (; i + 8 <= bytes.size(); i += 8) {
@@ -241,7 +236,6 @@ private:
             p += j.size;
         };
         for (; i < bytes.size(); ++i) putByte(bytes[i]);
-        for (std::size_t n = 0; n < padding; ++n) putByte(text.pad);
         *p++ = '"';
         p_ = p;
     }

@@ -39,8 +39,6 @@ struct Utf8Bytes {
 
 const std::array<Utf8Bytes, 256>& utf8OfCp1252();
 
-inline bool isPadding(std::byte b) { return b == std::byte{' '} || b == std::byte{0}; }
-
 // Copies the n bytes at `from` to `to` and returns the end of the copy;
 // fields are mostly a few bytes long, which a call of memmove does not pay for.
 inline char* copyBytes(char* to, const char* from, std::size_t n) {
@@ -94,7 +92,7 @@ public:
 
     // The value of a cost text as the cost total converts it; false where it does not convert.
     bool value(const Tabella::TextBytes& text, double& value) {
-        const std::span<const std::byte> bytes(text.kept.data(), text.length);
+        const std::span<const std::byte> bytes = text.field;
         // A whole cost field of the usual shape, as the cost total reads it.
         if (bytes.size() == costoLength) {
             if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) {

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "logfile/logfile.h"
+#include "logfile/textfields.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/oledate.h"
@@ -62,16 +63,6 @@ std::string_view asChars(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A text of the log as shownEntries() gives it: without the run of spaces
-// (or, with `nul`, of NULs) that pads it, otherwise whole.
-std::string_view withoutPadding(std::span<const std::byte> text, bool nul) {
-    const std::byte pad = text.empty() ? std::byte{' '} : text.back();
-    std::size_t n = text.size();
-    if (pad == std::byte{' '} || (nul && pad == std::byte{0}))
-        while (n > 0 && text[n - 1] == pad) --n;
-    return asChars(text.first(n));
-}
-
 // Adds one entry to a row: its duration unless it does not fit (as in the
 // duration total), its cost when it was read, otherwise one more unread cost.
 void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, double cost, int decimals) {
@@ -83,13 +74,6 @@ void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, do
     } else {
         ++row.unreadCosts;
     }
-}
-
-// The bytes of a text of a row, without the run of spaces (or, with `nul`, of
-// NULs) that pads it, otherwise whole.
-std::string_view withoutPadding(const Tabella::TextBytes& text, bool nul) {
-    if (text.pad == std::byte{' '} || (nul && text.pad == std::byte{0})) return asChars(text.kept);
-    return asChars(std::span(text.kept.data(), text.length));
 }
 
 // The rows the viewer shows: 0..numrighe-1 of `tabella`.
@@ -106,21 +90,21 @@ void readRow(int r, VisitFields&& visitFields, VisitTexts&& visitTexts, std::str
         visitFields(static_cast<const Tabella::RowFields&>(fields));
         return;
     }
-    // The texts without the padding the summary drops anyway (spaces after a
-    // cost, spaces or NULs after a user), read from the bytes the table keeps.
+    // The cost's whole field and the user without its padding, from the
+    // bytes the table keeps.
     Tabella::TextBytes text;
     std::string_view costoBytes, utenteBytes;
-    if (tabella.textBytes(columns::costo, r, text) && text.pad == std::byte{' '}) {
-        costoBytes = asChars(text.kept);
+    if (tabella.textBytes(columns::costo, r, text)) {
+        costoBytes = asChars(text.field);
     } else {
         bytesOf(tabella.at(columns::costo, r), costo);
         costoBytes = costo;
     }
-    if (tabella.textBytes(columns::utente, r, text) && (text.pad == std::byte{' '} || text.pad == std::byte{0})) {
-        utenteBytes = asChars(text.kept);
+    if (tabella.textBytes(columns::utente, r, text)) {
+        utenteBytes = asChars(text.text);
     } else {
         bytesOf(tabella.at(columns::utente, r), utente);
-        utenteBytes = utente;
+        utenteBytes = utenteText(std::string_view(utente));
     }
     visitTexts(dateOf(tabella.at(columns::data, r)), numberOf(tabella.at(columns::durata, r)), costoBytes, utenteBytes);
 }
@@ -136,8 +120,8 @@ std::vector<SummaryEntry> shownEntries() {
         readRow(
             r,
             [&entries](const Tabella::RowFields& fields) {
-                entries.push_back({fields.data, fields.durata, std::string(withoutPadding(fields.costo, false)),
-                                   std::string(withoutPadding(fields.utente, true))});
+                entries.push_back({fields.data, fields.durata, std::string(asChars(fields.costo.field)),
+                                   std::string(asChars(fields.utente.text))});
             },
             [&entries](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
                 entries.push_back({data, durata, std::string(costoBytes), std::string(utenteBytes)});
@@ -164,8 +148,8 @@ std::optional<std::vector<SummaryEntry>> periodEntries(std::u16string_view path,
         SummaryEntry& entry = entries.emplace_back();
         entry.data = fields.data;
         entry.durata = fields.durata;
-        entry.costo = withoutPadding(fields.costo, false);
-        entry.utente = withoutPadding(fields.utente, true);
+        entry.costo = asChars(fields.costo);
+        entry.utente = asChars(utenteText(fields.utente));
         return true;
     });
     closeLog(*file);
@@ -248,12 +232,11 @@ std::optional<double> costOf(std::string_view text, platform::NumberFormat forma
 }
 
 // costOf for a whole cost field, plain ones through the cost total's own
-// shortcut; `unpadded` is the field without some or all of the spaces after
-// its text.
-std::optional<double> costOfField(std::span<const std::byte, costoLength> field, std::span<const std::byte> unpadded,
+// shortcut; `text` is the field's costoText.
+std::optional<double> costOfField(std::span<const std::byte, costoLength> field, std::span<const std::byte> text,
                                   platform::NumberFormat format, int& decimals) {
     if (const auto value = detail::plainCostField(field)) {
-        decimals = decimalsOf(unpadded);
+        decimals = decimalsOf(text);
         return value;
     }
     decimals = -1;
@@ -372,7 +355,8 @@ struct Builder {
         return userRows[i];
     }
 
-    // A user without the spaces and NULs around it. The padding at the end,
+    // A user without the spaces and NULs around it, as the users are grouped
+    // (format.h says why the start goes too). The padding at the end,
     // most of a user's field, is passed over 64 bytes at a time, then eight:
     // bytes that are all spaces or NULs have no bit but 0x20.
     static std::string_view trimmed(std::string_view utente) {
@@ -409,12 +393,10 @@ struct Builder {
         // A cost field of the log's length through the cost total's shortcut for fields.
         const Tabella::TextBytes& costo = fields.costo;
         const std::optional<double> cost =
-            costo.length == costoLength
-                ? costOfField(std::span<const std::byte, costoLength>(costo.kept.data(), costoLength),
-                              costo.pad == std::byte{' '} ? costo.kept : std::span(costo.kept.data(), costoLength),
-                              format, decimals)
-                : costOf(withoutPadding(costo, false), format, decimals);
-        add(fields.data, fields.durata, cost, decimals, withoutPadding(fields.utente, true));
+            costo.field.size() == costoLength
+                ? costOfField(costo.field.first<costoLength>(), costo.text, format, decimals)
+                : costOf(asChars(costo.field), format, decimals);
+        add(fields.data, fields.durata, cost, decimals, asChars(fields.utente.text));
     }
 
     void add(double data, double durata, std::optional<double> cost, int decimals, std::string_view utente) {
@@ -511,14 +493,13 @@ void readFacts(int from, int to, int billingDay, RowFacts* facts, PartFacts* par
     for (int r = from; r < to; ++r) {
         RowFacts& f = facts[r];
         f.plain = false;
-        if (!tabella.rowFields(r, fields) || fields.costo.length != costoLength) continue;
+        if (!tabella.rowFields(r, fields) || fields.costo.field.size() != costoLength) continue;
         const Tabella::TextBytes& costo = fields.costo;
-        const auto cost =
-            detail::plainCostField(std::span<const std::byte, costoLength>(costo.kept.data(), costoLength));
+        const auto cost = detail::plainCostField(costo.field.first<costoLength>());
         if (!cost) continue;  // converted, with the number format, when the row is added
         f.plain = true;
         f.cost = *cost;
-        f.decimals = decimalsOf(costo.pad == std::byte{' '} ? costo.kept : std::span(costo.kept.data(), costoLength));
+        f.decimals = decimalsOf(costo.text);
         const auto units = detail::durationUnits(fields.durata);
         f.hasUnits = units.has_value();
         f.units = units.value_or(0);
@@ -529,7 +510,7 @@ void readFacts(int from, int to, int billingDay, RowFacts* facts, PartFacts* par
             part->firstDate = std::min(part->firstDate, fields.data);
             part->lastDate = std::max(part->lastDate, fields.data);
         }
-        const std::string_view user = Builder::trimmed(withoutPadding(fields.utente, true));
+        const std::string_view user = Builder::trimmed(asChars(fields.utente.text));
         f.user = users->find(user, UserIndex::hash(user));
     }
 }

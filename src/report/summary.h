@@ -18,14 +18,14 @@ namespace callog::report {
 struct SummaryEntry {
     double data = 0;
     double durata = 0;
-    // The texts' Windows-1252 bytes, as the log holds them; the spaces after a
-    // cost and the spaces or NULs after a user may be left out.
+    // The texts' Windows-1252 bytes: the cost's whole field, read as the cost
+    // total reads it, and the user, whose padding may be left out.
     std::string costo;
     std::string utente;
 };
 
 // The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order,
-// their texts without the padding the summary drops anyway.
+// their users without their padding (utenteText).
 std::vector<SummaryEntry> shownEntries();
 
 // The entries a load of period `mode` would put into the table, read from the

@@ -2,36 +2,13 @@
 
 #include "state/tabella.h"
 
-#include <bit>
 #include <limits>
 #include <utility>
 
+#include "logfile/textfields.h"
 #include "platform/cp1252.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace callog {
-namespace {
-
-// The length of `text` without the run of `pad` bytes at its end.
-std::size_t withoutPadding(std::span<const std::byte> text, std::byte pad) {
-    std::size_t n = text.size();
-#if defined(__SSE2__)
-    const __m128i pads = _mm_set1_epi8(static_cast<char>(pad));
-    while (n >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n - 16));
-        const auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(block, pads)) & 0xFFFF);
-        if (other != 0) return n - 16 + static_cast<std::size_t>(std::bit_width(other));
-        n -= 16;
-    }
-#endif
-    while (n > 0 && text[n - 1] == pad) --n;
-    return n;
-}
-
-}  // namespace
 
 void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
@@ -130,12 +107,8 @@ bool Tabella::entryFields(std::size_t row, EntryFields& out) const {
 
 namespace {
 
-// The texts are padded with blanks or zeros: the run of their last byte.
-Tabella::TextBytes textBytesOf(std::span<const std::byte> text) {
-    if (text.empty()) return {};
-    const std::byte pad = text.back();
-    return {text.first(withoutPadding(text, pad)), pad, text.size()};
-}
+Tabella::TextBytes costoBytes(std::span<const std::byte> field) { return {field, costoText(field)}; }
+Tabella::TextBytes utenteBytes(std::span<const std::byte> field) { return {field, utenteText(field)}; }
 
 }  // namespace
 
@@ -149,7 +122,7 @@ bool Tabella::textBytes(int column, int row, TextBytes& out) const {
         out = {};  // as the empty cells read
         return true;
     }
-    out = textBytesOf(column == columns::costo ? fields.costo : fields.utente);
+    out = column == columns::costo ? costoBytes(fields.costo) : utenteBytes(fields.utente);
     return true;
 }
 
@@ -163,8 +136,8 @@ bool Tabella::rowFields(int row, RowFields& out) const {
     out.data = fields.data;
     out.durata = fields.durata;
     out.oraDate = fields.oraDate;
-    out.costo = textBytesOf(fields.costo);
-    out.utente = textBytesOf(fields.utente);
+    out.costo = costoBytes(fields.costo);
+    out.utente = utenteBytes(fields.utente);
     return true;
 }
 

@@ -75,13 +75,11 @@ public:
     // The cell at (column, row); the caller keeps within the table.
     cella at(int column, int row) const;
 
-    // A text of an entry as stored: its Windows-1252 bytes up to the run of
-    // one byte value that pads it to its length, and that byte. The kept
-    // bytes are the front of the text's `length` bytes.
+    // A text of an entry as stored: its Windows-1252 bytes, padding
+    // included, and their front without the padding (costoText, utenteText).
     struct TextBytes {
-        std::span<const std::byte> kept;
-        std::byte pad{};
-        std::size_t length = 0;  // the text's, its padding included
+        std::span<const std::byte> field;
+        std::span<const std::byte> text;
     };
     // The text in column 3 or 4 of `row` as an entry holds it, without
     // decoding it; false where that cell holds anything else (the caller

@@ -186,13 +186,5 @@ TEST(CostValue, AsTheCostTotalReadsItOrNothing) {
     }
 }
 
-TEST(WithoutPadding, DropsTrailingSpacesAndZeroCharacters) {
-    EXPECT_EQ(withoutPadding(u"Mario Rossi     "), u"Mario Rossi");
-    EXPECT_EQ(withoutPadding(std::u16string_view(u"ab\0\0\0", 5)), u"ab");
-    EXPECT_EQ(withoutPadding(std::u16string_view(u"a \0 \0", 5)), u"a");
-    EXPECT_EQ(withoutPadding(u"  lead"), u"  lead");
-    EXPECT_EQ(withoutPadding(u"     "), u"");
-}
-
 }  // namespace
 }  // namespace callog::report

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logfile/textfields.h"
 #include "platform/cp1252.h"
 #include "state/shared.h"
 
@@ -120,8 +121,9 @@ TEST(Tabella, EntryTextsReadBackExactly) {
     }
 }
 
-// The bytes an entry's text keeps, padded with its padding byte, decode to
-// the cell at() gives; where the cell is not the entry's text there are none.
+// An entry's text bytes decode to the cell at() gives, and their text is the
+// field's without its padding; where the cell is not the entry's text there
+// are none.
 TEST(Tabella, EntryTextBytesAreWhatTheCellDecodes) {
     std::array<std::byte, 50> endsInOtherByte = bytes<50>("1,5");
     endsInOtherByte.back() = std::byte{'x'};
@@ -139,10 +141,10 @@ TEST(Tabella, EntryTextBytesAreWhatTheCellDecodes) {
             SCOPED_TRACE(::testing::Message() << "row " << r << " column " << column);
             Tabella::TextBytes text;
             ASSERT_TRUE(t.textBytes(column, r, text));
-            std::u16string decoded = platform::decodeCp1252(text.kept);
-            decoded.resize(column == 3 ? std::size(costi[0]) : std::size(utenti[0]),
-                           platform::cp1252ToUnicode[std::to_integer<unsigned char>(text.pad)]);
-            EXPECT_EQ(t.at(column, r), Value{decoded});
+            EXPECT_EQ(t.at(column, r), Value{platform::decodeCp1252(text.field)});
+            EXPECT_EQ(text.field.size(), column == 3 ? std::size(costi[0]) : std::size(utenti[0]));
+            EXPECT_EQ(text.text.data(), text.field.data());
+            EXPECT_EQ(text.text.size(), (column == 3 ? costoText(text.field) : utenteText(text.field)).size());
         }
     }
     Tabella::TextBytes text;
@@ -267,16 +269,21 @@ bool keptFields(const std::byte* entry, Tabella::EntryFields& out) {
     return true;
 }
 
-// The bytes of a text up to the run of its last byte, whatever row holds it;
-// nothing where a cell was stored over it.
+// The bytes of a text up to its padding, whatever row holds it; nothing
+// where a cell was stored over it.
 TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
     struct Case {
         std::string text;  // 20 bytes
         std::size_t kept;
     };
     const Case cases[] = {
-        {"1,5" + std::string(17, ' '), 3}, {"mario" + std::string(15, '\0'), 5}, {std::string(20, ' '), 0},
-        {std::string(19, 'a') + "b", 19},  {"a b" + std::string(17, 'b'), 2},
+        {"1,5" + std::string(17, ' '), 3},
+        {"mario" + std::string(15, '\0'), 5},
+        {std::string(20, ' '), 0},
+        {std::string(19, 'a') + "b", 20},
+        {"a b" + std::string(17, 'b'), 20},
+        {std::string("Mario \0 \0", 10) + std::string(10, ' '), 5},
+        {std::string("Ma\0rio", 6) + std::string(14, '\0'), 6},
     };
     Tabella t;
     t.allocate(static_cast<int>(2 * std::size(cases)), 20 * std::size(cases), {keptCell, keptFields, 20});
@@ -292,10 +299,10 @@ TEST(Tabella, TextBytesAreTheTextUpToItsPadding) {
         SCOPED_TRACE(row);
         Tabella::TextBytes bytes;
         ASSERT_TRUE(t.textBytes(3, static_cast<int>(row), bytes));
-        EXPECT_EQ(bytes.kept.size(), c.kept);
-        EXPECT_EQ(std::memcmp(bytes.kept.data(), c.text.data(), c.kept), 0);
-        EXPECT_EQ(bytes.pad, std::byte(static_cast<unsigned char>(c.text.back())));
-        EXPECT_EQ(bytes.length, 20u);
+        EXPECT_EQ(bytes.text.size(), c.kept);
+        EXPECT_EQ(bytes.text.data(), bytes.field.data());
+        EXPECT_EQ(bytes.field.size(), 20u);
+        EXPECT_EQ(std::memcmp(bytes.field.data(), c.text.data(), 20), 0);
     }
     Tabella::TextBytes bytes;
     EXPECT_FALSE(t.textBytes(2, 0, bytes));
@@ -365,28 +372,23 @@ TEST(Tabella, RowFieldsAreTheCellsUndecoded) {
             const Tabella::TextBytes& text = column == 3 ? f.costo : f.utente;
             Tabella::TextBytes bytes;
             ASSERT_TRUE(t.textBytes(column, row, bytes));
-            EXPECT_EQ(bytes.kept.data(), text.kept.data());
-            EXPECT_EQ(bytes.kept.size(), text.kept.size());
-            EXPECT_EQ(bytes.pad, text.pad);
-            EXPECT_EQ(bytes.length, text.length);
-            EXPECT_EQ(std::get<std::u16string>(t.at(column, row)).size(), text.length);
-            const std::u16string padding = std::get<std::u16string>(t.at(column, row)).substr(text.kept.size());
-            EXPECT_EQ(std::get<std::u16string>(t.at(column, row)).substr(0, text.kept.size()),
-                      platform::decodeCp1252(text.kept));
-            EXPECT_EQ(padding,
-                      std::u16string(padding.size(), platform::cp1252ToUnicode[std::to_integer<int>(text.pad)]));
+            EXPECT_EQ(bytes.field.data(), text.field.data());
+            EXPECT_EQ(bytes.field.size(), text.field.size());
+            EXPECT_EQ(bytes.text.data(), text.text.data());
+            EXPECT_EQ(bytes.text.size(), text.text.size());
+            EXPECT_EQ(std::get<std::u16string>(t.at(column, row)), platform::decodeCp1252(text.field));
         }
     };
     for (const int row : {0, 1, 4, 5}) expectCells(row);
     Tabella::RowFields f;
     ASSERT_TRUE(t.rowFields(0, f));
     EXPECT_EQ(f.oraDate, std::optional<double>(2));
-    EXPECT_EQ(f.costo.kept.size(), 2u);
-    EXPECT_EQ(f.utente.kept.size(), 2u);
-    EXPECT_EQ(f.utente.pad, std::byte{0});
+    EXPECT_EQ(f.costo.text.size(), 2u);
+    EXPECT_EQ(f.utente.text.size(), 2u);
+    EXPECT_EQ(f.utente.field.size(), 4u);
     ASSERT_TRUE(t.rowFields(1, f));
     EXPECT_FALSE(f.oraDate);  // a text: read with at
-    EXPECT_EQ(f.costo.kept.size(), 1u);
+    EXPECT_EQ(f.costo.text.size(), 1u);
     ASSERT_TRUE(t.rowFields(4, f));
     EXPECT_EQ(f.data, 36600.25);
     EXPECT_EQ(f.durata, 61);

@@ -37,10 +37,4 @@ void TabSeparatedText::endLine() {
     lineStarted_ = false;
 }
 
-QStringView withoutPadding(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QChar(0))) --end;
-    return QStringView(text).left(end);
-}
-
 }  // namespace callog::ui

@@ -24,8 +24,4 @@ private:
 // Puts tab-separated text on the clipboard, as text and as its own type.
 void copyToClipboard(const QString& text);
 
-// A cell's text without the padding after it: the spaces and the characters
-// of code 0 the logger fills its fixed-width texts with.
-QStringView withoutPadding(const QString& text);
-
 }  // namespace callog::ui

@@ -696,11 +696,5 @@ TEST(TabSeparatedText, QuotesOnlyWhatWouldSplitACell) {
     }
 }
 
-TEST(TabSeparatedText, PaddingIsSpacesAndCodeZeroAfterTheText) {
-    EXPECT_EQ(withoutPadding(QString::fromUtf16(u"  a b  \0 \0", 10)), u"  a b");
-    EXPECT_EQ(withoutPadding(QStringLiteral("   ")), u"");
-    EXPECT_EQ(withoutPadding(QString()), u"");
-}
-
 }  // namespace
 }  // namespace callog::ui::testing
