@@ -203,8 +203,6 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(billingDayBox, &QSpinBox::valueChanged, this, [this](int day) {
         userSettings()->setValue(billingDayKey, day);
         refresh();
-        // Its months' names may be longer now.
-        if (isVisible()) fitWidth();
     });
     connect(exportButton, &QPushButton::clicked, this, &SummaryWindow::chooseAndExport);
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
@@ -349,6 +347,9 @@ void SummaryWindow::refresh() {
     fill(report::Grouping::month);
     fill(report::Grouping::user);
     setWindowTitle(tr("Riepilogo – %1").arg(periodName()));
+    // Its months' names may be longer now (another billing day, a month the
+    // viewer's period cuts short).
+    if (isVisible()) fitWidth();
 }
 
 void SummaryWindow::fill(report::Grouping grouping) {
