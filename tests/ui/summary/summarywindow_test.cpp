@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -615,6 +616,9 @@ TEST_F(SummaryWindowTest, QtsOwnDialogsAndMenusSpeakTheUsersLanguage) {
         }
         EXPECT_EQ(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
                   c.replace);
+        // The file dialogs' "Tipo" of a folder, a text Qt's own catalogue lacks.
+        EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())),
+                  c.locale.language() == QLocale::Italian ? QStringLiteral("Cartella") : QStringLiteral("Folder"));
 #ifndef _WIN32  // Windows shows its own dialog, in its own language
         // "Esporta…" with the real dialog, read and cancelled once it is open.
         QStringList buttons;
