@@ -11,6 +11,7 @@
 namespace callog {
 
 void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
+    allocation_ = ++allocations_;
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
         for (Row& r : rowsStored_) r.generation = 0;
         generation_ = 1;
