@@ -55,13 +55,14 @@ bool encodeCp1252(std::u16string_view text, std::string& out) {
     return true;
 }
 
+// A user's text as its entry holds it, without its padding.
+std::string_view userOf(const Tabella::TextBytes& text) { return trimmedUser(asChars(text.text)); }
+
 // The user of `row` without its padding, its bytes in `scratch` when the row
 // holds its text as a cell.
 std::string_view userOf(const Tabella& table, int row, std::string& scratch) {
     Tabella::TextBytes text;
-    if (table.textBytes(4, row, text)) {
-        return trimmedUser(asChars(text.text));
-    }
+    if (table.textBytes(4, row, text)) return userOf(text);
     const cella cell = table.at(4, row);
     const auto* user = std::get_if<std::u16string>(&cell);
     if (!user || !encodeCp1252(*user, scratch)) scratch.assign(1, '?');
@@ -92,16 +93,20 @@ double oraValue(const Value& value) {
         value);
 }
 
-// The cost of `row` as the cost total reads it, without a message; nothing where it cannot be read.
+// The cost of a text as an entry holds it, as the cost total reads it,
+// without a message; nothing where it cannot be read.
+std::optional<double> costOf(const Tabella::TextBytes& text, platform::NumberFormat format) {
+    const std::span<const std::byte> bytes = text.field;
+    if (bytes.size() == costoLength) {
+        if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) return plain;
+    }
+    return detail::convertQuietly(platform::decodeCp1252(bytes), format);
+}
+
+// costOf the cost of `row`.
 std::optional<double> costOf(const Tabella& table, int row, platform::NumberFormat format) {
     Tabella::TextBytes text;
-    if (table.textBytes(3, row, text)) {
-        const std::span<const std::byte> bytes = text.field;
-        if (bytes.size() == costoLength) {
-            if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) return plain;
-        }
-        return detail::convertQuietly(platform::decodeCp1252(bytes), format);
-    }
+    if (table.textBytes(3, row, text)) return costOf(text, format);
     const cella cell = table.at(3, row);
     const auto* cost = std::get_if<std::u16string>(&cell);
     return detail::convertQuietly(cost ? std::u16string_view(*cost) : std::u16string_view(), format);
@@ -122,19 +127,26 @@ std::uint64_t dateKey(double ole) {
 }
 
 // Sorts `rows` by `keys` (one a row, in the same order), stably, a byte at a
-// time from the lowest; bytes that all keys share take no pass.
+// time from the lowest; the counts of every byte are made in one walk, and
+// bytes that all keys share take no pass.
 void radixSort(std::vector<int>& rows, std::vector<std::uint64_t>& keys) {
     const std::size_t n = rows.size();
-    std::vector<int> rowsOut(n);
-    std::vector<std::uint64_t> keysOut(n);
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 256> counts{};
-        for (const std::uint64_t k : keys) ++counts[(k >> shift) & 0xFF];
-        if (std::find(counts.begin(), counts.end(), n) != counts.end()) continue;
-        std::size_t at = 0;
-        for (std::size_t& c : counts) at += std::exchange(c, at);
+    // Kept from sort to sort (one at a time), as the table keeps its storage.
+    static std::vector<int> rowsOut;
+    static std::vector<std::uint64_t> keysOut;
+    rowsOut.resize(n);
+    keysOut.resize(n);
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (const std::uint64_t k : keys)
+        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::size_t, 256>& at = counts[b];
+        if (std::find(at.begin(), at.end(), n) != at.end()) continue;
+        std::size_t first = 0;
+        for (std::size_t& c : at) first += std::exchange(c, first);
+        const unsigned shift = static_cast<unsigned>(8 * b);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t to = counts[(keys[i] >> shift) & 0xFF]++;
+            const std::size_t to = at[(keys[i] >> shift) & 0xFF]++;
             rowsOut[to] = rows[i];
             keysOut[to] = keys[i];
         }
@@ -170,58 +182,44 @@ FilterRule::FilterRule(const RowFilter& filter) {
     }
 }
 
-bool FilterRule::keeps(const Tabella& table, int row) {
+bool FilterRule::keeps(const Tabella& table, int row, const Tabella::RowFields* fields) {
     if (from_ || to_) {
-        Tabella::RowFields fields;
-        const double data = table.rowFields(row, fields) ? fields.data : dateValue(table.at(0, row));
+        const double data = fields ? fields->data : dateValue(table.at(0, row));
         // The day of a date that has a calendar date, as toCivil takes it.
         if (!(data > platform::firstOleDay - 1 && data < platform::lastOleDay + 1)) return false;
         const auto day = static_cast<std::int64_t>(data);
         if ((from_ && day < *from_) || (to_ && day > *to_)) return false;
     }
     if (anyUser_) return true;
-    const std::string_view user = userOf(table, row, scratch_);
+    const std::string_view user = fields ? userOf(fields->utente) : userOf(table, row, scratch_);
     return std::find(users_.begin(), users_.end(), user) != users_.end();
-}
-
-std::vector<int> keptRows(const Tabella& table, int rows, const RowFilter& filter) {
-    std::vector<int> kept;
-    rows = std::clamp(rows, 0, table.rowCount());
-    if (!filter.active()) {
-        kept.resize(static_cast<std::size_t>(rows));
-        for (int r = 0; r < rows; ++r) kept[static_cast<std::size_t>(r)] = r;
-        return kept;
-    }
-    FilterRule rule(filter);
-    for (int r = 0; r < rows; ++r)
-        if (rule.keeps(table, r)) kept.push_back(r);
-    return kept;
 }
 
 void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& order, const UserOrder& users,
               platform::NumberFormat format) {
     if (!order.column || rows.size() < 2) return;
-    std::vector<std::uint64_t> keys(rows.size());
-    Tabella::RowFields fields;
+    static std::vector<std::uint64_t> keys;
+    keys.resize(rows.size());
+    Tabella::RowNumbers fields;
     switch (*order.column) {
         case SortColumn::data:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
-                keys[i] = dateKey(table.rowFields(r, fields) ? fields.data : dateValue(table.at(0, r)));
+                keys[i] = dateKey(table.rowNumbers(r, fields) ? fields.data : dateValue(table.at(0, r)));
             }
             break;
         case SortColumn::ora:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
                 keys[i] =
-                    keyOf(table.rowFields(r, fields) && fields.oraDate ? *fields.oraDate : oraValue(table.at(1, r)));
+                    keyOf(table.rowNumbers(r, fields) && fields.oraDate ? *fields.oraDate : oraValue(table.at(1, r)));
             }
             break;
         case SortColumn::durata:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
                 double seconds = std::numeric_limits<double>::quiet_NaN();
-                if (table.rowFields(r, fields)) {
+                if (table.rowNumbers(r, fields)) {
                     seconds = fields.durata;
                 } else if (const cella cell = table.at(2, r); const auto* d = std::get_if<double>(&cell)) {
                     seconds = *d;
@@ -236,30 +234,49 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
             }
             break;
         case SortColumn::utente: {
-            // Each user ranked once among the users met, the rows keyed by their user's rank.
-            std::map<std::string, std::uint64_t, std::less<>> rank;
-            std::vector<std::string_view> userOfRow(rows.size());
+            // Each row keyed first by its user's index among the users met
+            // (found among a few by a look at each, among many through a map),
+            // then by the rank of that user, each user ranked once.
+            std::vector<std::string> met;
+            std::map<std::string, std::uint64_t, std::less<>> index;
+            constexpr std::size_t fewUsers = 16;
+            std::uint64_t last = noKey;
             std::string scratch;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const std::string_view user = userOf(table, rows[i], scratch);
-                auto at = rank.find(user);
-                if (at == rank.end()) at = rank.emplace(std::string(user), 0).first;
-                userOfRow[i] = at->first;
+                if (last != noKey && met[last] == user) {
+                    keys[i] = last;
+                    continue;
+                }
+                std::uint64_t k = noKey;
+                if (met.size() <= fewUsers) {
+                    for (std::size_t u = 0; u < met.size() && k == noKey; ++u)
+                        if (met[u] == user) k = u;
+                } else if (const auto at = index.find(user); at != index.end()) {
+                    k = at->second;
+                }
+                if (k == noKey) {
+                    k = met.size();
+                    met.emplace_back(user);
+                    index.emplace(met.back(), k);
+                }
+                keys[i] = last = k;
             }
-            std::vector<std::pair<std::u16string, std::uint64_t*>> names;
-            for (auto& [bytes, r] : rank)
-                names.emplace_back(platform::decodeCp1252(std::as_bytes(std::span(bytes))), &r);
+            std::vector<std::pair<std::u16string, std::uint64_t>> names;
+            for (std::size_t u = 0; u < met.size(); ++u)
+                names.emplace_back(platform::decodeCp1252(std::as_bytes(std::span(met[u]))), u);
             std::stable_sort(names.begin(), names.end(), [&users](const auto& a, const auto& b) {
                 return users ? users(a.first, b.first) : a.first < b.first;
             });
+            std::vector<std::uint64_t> rank(met.size());
             std::uint64_t next = 0;
             for (std::size_t k = 0; k < names.size(); ++k) {
                 // Users the comparison takes for equal share their rank.
                 if (k > 0 && (users ? users(names[k - 1].first, names[k].first) : names[k - 1].first != names[k].first))
                     ++next;
-                *names[k].second = next;
+                rank[names[k].second] = next;
             }
-            for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = rank.find(userOfRow[i])->second;
+            for (std::uint64_t& k : keys) k = rank[k];
             break;
         }
     }
@@ -269,23 +286,55 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
     radixSort(rows, keys);
 }
 
+namespace {
+
+// Adds `row` to `totals`; `fields` are the row's when Tabella::rowFields gave them.
+void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::RowFields* fields,
+            platform::NumberFormat format) {
+    ++totals.count;
+    double seconds = std::numeric_limits<double>::quiet_NaN();
+    std::optional<double> cost;
+    if (fields) {
+        seconds = fields->durata;
+        cost = costOf(fields->costo, format);
+    } else {
+        if (const cella cell = table.at(2, row); const auto* d = std::get_if<double>(&cell)) seconds = *d;
+        cost = costOf(table, row, format);
+    }
+    if (const auto units = detail::durationUnits(seconds)) detail::addDurationUnits(totals.durationUnits, *units);
+    // A cost that would take the sum beyond a double's range is not read, as in the summary.
+    if (cost && std::isfinite(totals.cost + *cost)) totals.cost += *cost;
+}
+
+}  // namespace
+
 RowTotals totalsOf(const Tabella& table, std::span<const int> rows, platform::NumberFormat format) {
     RowTotals totals;
     Tabella::RowFields fields;
-    for (const int r : rows) {
-        ++totals.count;
-        double seconds = std::numeric_limits<double>::quiet_NaN();
-        if (table.rowFields(r, fields)) {
-            seconds = fields.durata;
-        } else if (const cella cell = table.at(2, r); const auto* d = std::get_if<double>(&cell)) {
-            seconds = *d;
-        }
-        if (const auto units = detail::durationUnits(seconds)) detail::addDurationUnits(totals.durationUnits, *units);
-        // A cost that would take the sum beyond a double's range is not read, as in the summary.
-        if (const auto cost = costOf(table, r, format); cost && std::isfinite(totals.cost + *cost))
-            totals.cost += *cost;
-    }
+    for (const int r : rows) addRow(totals, table, r, table.rowFields(r, fields) ? &fields : nullptr, format);
     return totals;
+}
+
+void keepRows(const Tabella& table, int rows, const RowFilter& filter, platform::NumberFormat format,
+              std::vector<int>& kept, RowTotals& totals) {
+    kept.clear();
+    totals = {};
+    rows = std::clamp(rows, 0, table.rowCount());
+    if (!filter.active()) {
+        kept.resize(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r) kept[static_cast<std::size_t>(r)] = r;
+        return;
+    }
+    FilterRule rule(filter);
+    // Each row's fields read once, for the rule and the totals.
+    Tabella::RowFields fields;
+    for (int r = 0; r < rows; ++r) {
+        const Tabella::RowFields* entry = table.rowFields(r, fields) ? &fields : nullptr;
+        if (rule.keeps(table, r, entry)) {
+            kept.push_back(r);
+            addRow(totals, table, r, entry, format);
+        }
+    }
 }
 
 std::u16string statusLine(const RowTotals& totals, platform::NumberFormat format) {
@@ -319,16 +368,16 @@ void ShownRows::update() {
     madeFor_ = tabella.allocation();
     madeRows_ = rows;
     madeAt_ = changes_;
-    if (plain()) {
-        kept_.clear();
-        ordered_.clear();
-        kept_.shrink_to_fit();
-        ordered_.shrink_to_fit();
-        return;
-    }
-    kept_ = keptRows(tabella, rows, filter_);
+    // The lists keep their storage from one update to the next, whose pages
+    // would otherwise be faulted in anew.
+    kept_.clear();
+    ordered_.clear();
+    totals_ = {};
+    if (plain()) return;
+    const platform::NumberFormat format = platform::services().numberFormat();
+    keepRows(tabella, rows, filter_, format, kept_, totals_);
     ordered_ = kept_;
-    sortRows(tabella, ordered_, order_, users_, platform::services().numberFormat());
+    sortRows(tabella, ordered_, order_, users_, format);
 }
 
 int ShownRows::count() {
@@ -361,6 +410,12 @@ std::span<const int> ShownRows::keptInLogOrder() {
     if (plain()) return rows();
     update();
     return kept_;
+}
+
+RowTotals ShownRows::keptTotals() {
+    update();
+    if (!filter_.active()) return totalsOf(tabella, keptInLogOrder(), platform::services().numberFormat());
+    return totals_;
 }
 
 ShownRows& shownView() {

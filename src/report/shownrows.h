@@ -44,11 +44,12 @@ struct RowOrder {
 // A date in the form YYYY-MM-DD that exists in the calendar (years 100 to 9999).
 std::optional<platform::CivilDate> isoDate(std::string_view text);
 
-// Whether `filter` keeps `row` of `table`, a row that holds an entry.
+// Whether `filter` keeps `row` of `table`, a row that holds an entry;
+// `fields` are the row's when Tabella::rowFields gave them, else nullptr.
 class FilterRule {
 public:
     explicit FilterRule(const RowFilter& filter);
-    bool keeps(const Tabella& table, int row);
+    bool keeps(const Tabella& table, int row, const Tabella::RowFields* fields);
 
 private:
     std::optional<std::int64_t> from_, to_;  // day numbers
@@ -56,9 +57,6 @@ private:
     bool anyUser_ = true;
     std::string scratch_;
 };
-
-// Rows 0..rows-1 of `table` that `filter` keeps, in the log's order.
-std::vector<int> keptRows(const Tabella& table, int rows, const RowFilter& filter);
 
 // Sorts `rows` (rows of `table`) by `order`, rows of equal keys in the order
 // they come: Data and Ora by their date and time values, Durata by its number,
@@ -78,6 +76,11 @@ struct RowTotals {
     double cost = 0;
 };
 RowTotals totalsOf(const Tabella& table, std::span<const int> rows, platform::NumberFormat format);
+
+// Rows 0..rows-1 of `table` that `filter` keeps, in the log's order, into
+// `kept`; with the filter active, their totals too (otherwise none).
+void keepRows(const Tabella& table, int rows, const RowFilter& filter, platform::NumberFormat format,
+              std::vector<int>& kept, RowTotals& totals);
 
 // The status line of rows shown through a filter: "collegamenti: N. Durata
 // totale: H:M:S. Costo totale: X", as the viewer writes it.
@@ -107,6 +110,8 @@ public:
     std::span<const int> rows();
     // The rows the filter keeps, in the log's order (the totals add them so).
     std::span<const int> keptInLogOrder();
+    // The totals of those rows (totalsOf), worked out with them.
+    RowTotals keptTotals();
 
 private:
     void update();
@@ -115,6 +120,7 @@ private:
     RowOrder order_;
     UserOrder users_;
     std::vector<int> kept_, ordered_;
+    RowTotals totals_;
     // What the lists were worked out from.
     std::uint64_t madeFor_ = 0, madeAt_ = 0;
     int madeRows_ = -1;

@@ -142,4 +142,17 @@ bool Tabella::rowFields(int row, RowFields& out) const {
     return true;
 }
 
+bool Tabella::rowNumbers(int row, RowNumbers& out) const {
+    if (!contains(0, row)) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (!storedColumns_.empty() && (storedColumns_[r] & entryColumns) != 0) return false;
+    if (rowsStored_[r].generation != generation_) return false;
+    EntryFields fields;
+    if (!entryFields(r, fields)) return false;
+    out.data = fields.data;
+    out.durata = fields.durata;
+    out.oraDate = fields.oraDate;
+    return true;
+}
+
 }  // namespace callog

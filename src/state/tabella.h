@@ -102,6 +102,14 @@ public:
     };
     bool rowFields(int row, RowFields& out) const;
 
+    // The numbers of rowFields alone, for a reader that needs no text.
+    struct RowNumbers {
+        double data = 0;
+        double durata = 0;
+        std::optional<double> oraDate;
+    };
+    bool rowNumbers(int row, RowNumbers& out) const;
+
 private:
     // What a row holds: nothing unless stored in this allocate; then the
     // entry at `kept` in the kept bytes, or entries_[row].

@@ -246,6 +246,30 @@ TEST_F(ShownRowsTest, TheCsvOfSortedRowsIsInTheirOrder) {
     EXPECT_EQ(users, (std::vector<std::string>{"Carla", "\xC3\x81lvaro", "bruno", "bruno", "alba"}));
 }
 
+TEST_F(ShownRowsTest, CellsStoredOverAnEntryAreWhatTheFilterAndTheSortRead) {
+    load(sortLog(), 5);
+    ASSERT_TRUE(tabella.store(4, 3, std::u16string(u"Zoe  ")));
+    ASSERT_TRUE(tabella.store(2, 1, 99.0));
+    ASSERT_TRUE(tabella.store(0, 0, Date{oleDate(2001, 1, 1)}));
+    ASSERT_TRUE(tabella.store(3, 4, std::u16string(u" 7,5 ")));
+    const struct Case {
+        RowFilter filter;
+        RowOrder order;
+        std::vector<int> rows;
+    } cases[] = {
+        {RowFilter{std::nullopt, std::nullopt, {u"Zoe"}}, {}, {3}},
+        {RowFilter{CivilDate{2001, 1, 1}, std::nullopt, {}}, {}, {0}},
+        {{}, RowOrder{SortColumn::durata, true}, {1, 0, 2, 3, 4}},
+        {{}, RowOrder{SortColumn::costo, false}, {0, 2, 4, 3, 1}},
+        {{}, RowOrder{SortColumn::utente, false}, {4, 0, 2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        shownView().setFilter(c.filter);
+        shownView().setOrder(c.order, ignoringCase);
+        EXPECT_EQ(shown(), c.rows);
+    }
+}
+
 TEST(IsoDate, TakesOnlyDaysOfTheCalendarInTheFormYearMonthDay) {
     const struct {
         const char* text;

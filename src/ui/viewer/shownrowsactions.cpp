@@ -113,7 +113,9 @@ void ShownRowsActions::sortRows(const report::RowOrder& order) {
     const int current =
         currentIndex.isValid() && currentIndex.row() < shown.count() ? shown.row(currentIndex.row()) : -1;
 
-    shown.setOrder(order, ui::userOrder(QLocale()));
+    // The collator, made once, only where users are compared.
+    if (order.column == report::SortColumn::utente && !users_) users_ = ui::userOrder(QLocale());
+    shown.setOrder(order, order.column == report::SortColumn::utente ? users_ : report::UserOrder());
     logOrder_->setEnabled(order.column.has_value());
     viewer_.DBtab->Refresh();
     showSortIndicator();
@@ -152,17 +154,19 @@ void ShownRowsActions::periodShown() {
 void ShownRowsActions::writeFilteredLine() {
     report::ShownRows& shown = report::shownView();
     const platform::NumberFormat format = platform::services().numberFormat();
-    viewer_.txtbarra->setText(
-        qstr(report::statusLine(report::totalsOf(tabella, shown.keptInLogOrder(), format), format)));
+    viewer_.txtbarra->setText(qstr(report::statusLine(shown.keptTotals(), format)));
 }
 
 void ShownRowsActions::showSortIndicator() {
     QHeaderView& header = *viewer_.DBtab->view()->horizontalHeader();
     const report::RowOrder order = report::shownView().order();
     header.setSortIndicatorShown(order.column.has_value());
-    if (order.column)
-        header.setSortIndicator(static_cast<int>(*order.column),
-                                order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (!order.column) return;
+    const int section = static_cast<int>(*order.column);
+    header.setSortIndicator(section, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // Room for the indicator beside the caption.
+    if (section < header.count())
+        header.resizeSection(section, std::max(header.sectionSize(section), header.sectionSizeHint(section)));
 }
 
 bool ShownRowsActions::eventFilter(QObject* watched, QEvent* event) {

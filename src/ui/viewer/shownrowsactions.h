@@ -61,8 +61,9 @@ private:
     ViewerActions& actions_;
     QAction* filter_ = nullptr;
     QAction* logOrder_ = nullptr;
-    QString specifiedLine_;  // the status line the period's totals wrote
-    QString caption_;        // the grid's caption without a filter
+    QString specifiedLine_;    // the status line the period's totals wrote
+    QString caption_;          // the grid's caption without a filter
+    report::UserOrder users_;  // in the user's language
     int pressedSection_ = -1;
     bool showing_ = false;
 };
