@@ -62,8 +62,8 @@ std::string_view userOf(const Tabella::TextBytes& text) { return trimmedUser(asC
 // holds its text as a cell.
 std::string_view userOf(const Tabella& table, int row, std::string& scratch) {
     Tabella::TextBytes text;
-    if (table.textBytes(4, row, text)) return userOf(text);
-    const cella cell = table.at(4, row);
+    if (table.textBytes(columns::utente, row, text)) return userOf(text);
+    const cella cell = table.at(columns::utente, row);
     const auto* user = std::get_if<std::u16string>(&cell);
     if (!user || !encodeCp1252(*user, scratch)) scratch.assign(1, '?');
     return trimmedUser(scratch);
@@ -106,8 +106,8 @@ std::optional<double> costOf(const Tabella::TextBytes& text, platform::NumberFor
 // costOf the cost of `row`.
 std::optional<double> costOf(const Tabella& table, int row, platform::NumberFormat format) {
     Tabella::TextBytes text;
-    if (table.textBytes(3, row, text)) return costOf(text, format);
-    const cella cell = table.at(3, row);
+    if (table.textBytes(columns::costo, row, text)) return costOf(text, format);
+    const cella cell = table.at(columns::costo, row);
     const auto* cost = std::get_if<std::u16string>(&cell);
     return detail::convertQuietly(cost ? std::u16string_view(*cost) : std::u16string_view(), format);
 }
@@ -184,7 +184,7 @@ FilterRule::FilterRule(const RowFilter& filter) {
 
 bool FilterRule::keeps(const Tabella& table, int row, const Tabella::RowFields* fields) {
     if (from_ || to_) {
-        const double data = fields ? fields->data : dateValue(table.at(0, row));
+        const double data = fields ? fields->data : dateValue(table.at(columns::data, row));
         // The day of a date that has a calendar date, as toCivil takes it.
         if (!(data > platform::firstOleDay - 1 && data < platform::lastOleDay + 1)) return false;
         const auto day = static_cast<std::int64_t>(data);
@@ -205,14 +205,14 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
         case SortColumn::data:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
-                keys[i] = dateKey(table.rowNumbers(r, fields) ? fields.data : dateValue(table.at(0, r)));
+                keys[i] = dateKey(table.rowNumbers(r, fields) ? fields.data : dateValue(table.at(columns::data, r)));
             }
             break;
         case SortColumn::ora:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
-                keys[i] =
-                    keyOf(table.rowNumbers(r, fields) && fields.oraDate ? *fields.oraDate : oraValue(table.at(1, r)));
+                keys[i] = keyOf(table.rowNumbers(r, fields) && fields.oraDate ? *fields.oraDate
+                                                                              : oraValue(table.at(columns::ora, r)));
             }
             break;
         case SortColumn::durata:
@@ -221,7 +221,8 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
                 double seconds = std::numeric_limits<double>::quiet_NaN();
                 if (table.rowNumbers(r, fields)) {
                     seconds = fields.durata;
-                } else if (const cella cell = table.at(2, r); const auto* d = std::get_if<double>(&cell)) {
+                } else if (const cella cell = table.at(columns::durata, r);
+                           const auto* d = std::get_if<double>(&cell)) {
                     seconds = *d;
                 }
                 keys[i] = keyOf(seconds);
@@ -298,7 +299,7 @@ void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::Row
         seconds = fields->durata;
         cost = costOf(fields->costo, format);
     } else {
-        if (const cella cell = table.at(2, row); const auto* d = std::get_if<double>(&cell)) seconds = *d;
+        if (const cella cell = table.at(columns::durata, row); const auto* d = std::get_if<double>(&cell)) seconds = *d;
         cost = costOf(table, row, format);
     }
     if (const auto units = detail::durationUnits(seconds)) detail::addDurationUnits(totals.durationUnits, *units);

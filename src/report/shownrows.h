@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logfile/collegamento.h"
 #include "platform/services.h"
 #include "report/summary.h"
 #include "state/tabella.h"
@@ -32,7 +33,13 @@ struct RowFilter {
 };
 
 // The grid's columns a sort can take, by their index.
-enum class SortColumn : std::uint8_t { data = 0, ora = 1, durata = 2, costo = 3, utente = 4 };
+enum class SortColumn : std::uint8_t {
+    data = columns::data,
+    ora = columns::ora,
+    durata = columns::durata,
+    costo = columns::costo,
+    utente = columns::utente,
+};
 
 struct RowOrder {
     std::optional<SortColumn> column;  // nothing: the log's order
