@@ -1176,23 +1176,25 @@ TEST_F(CommandLine, FromToUserAndSortNarrowAndOrderTheCsvAsTheViewerDoes) {
         std::vector<std::string> expected;
         for (const int i : c.lines) expected.push_back(lines[static_cast<std::size_t>(i)]);
         EXPECT_EQ(csvLines(run.out), expected) << c.args[0];
-        EXPECT_EQ(run.out.substr(0, englishHeader.size()), englishHeader) << c.args[0];
+        const std::string header = all.out.substr(0, all.out.find("\r\n") + 2);
+        EXPECT_EQ(run.out.substr(0, header.size()), header) << c.args[0];
         EXPECT_EQ(run.status, c.status) << c.args[0];
     }
 }
 
 TEST_F(CommandLine, TheSummaryOfAFilterTotalsTheRowsTheFilterKeeps) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
     writeLog(folder.log());
     const std::string bom(report::utf8ByteOrderMark);
-    const Outcome run = runProgram(folder.path(), {"--summary=user", "--from=1990-01-01", "--to=2000-12-31"});
+    const Outcome run =
+        runProgram(folder.path(), {"--summary=user", "--from=1990-01-01", "--to=2000-12-31"}, "it_IT.UTF-8");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, bom + "Utente,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n" +
-                           "Mario Rossi,1,0:2:5.5,1.5,1.5,0\r\n\"Nicol\xC3\xB2; \"\"N\"\"\",1,0:1:0,2.25,2.25,0\r\n" +
-                           "Totale,2,0:3:5.5,3.75,1.875,0\r\n");
-    const Outcome none = runProgram(folder.path(), {"--summary=month", "--user=futuro", "--to=2000-01-01"});
+    EXPECT_EQ(run.out, bom + "Utente;" + summaryColumns + "Mario Rossi;1;0:2:5,5;1,5;1,5;0\r\n" +
+                           "\"Nicol\xC3\xB2; \"\"N\"\"\";1;0:1:0;2,25;2,25;0\r\nTotale;2;0:3:5,5;3,75;1,875;0\r\n");
+    const Outcome none =
+        runProgram(folder.path(), {"--summary=month", "--user=futuro", "--to=2000-01-01"}, "it_IT.UTF-8");
     EXPECT_EQ(none.status, 0) << none.err;
-    EXPECT_EQ(none.out, bom + "Mese,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n" +
-                            "Totale,0,0:0:0,0,,0\r\n");
+    EXPECT_EQ(none.out, bom + "Mese;" + summaryColumns + "Totale;0;0:0:0;0;;0\r\n");
 }
 
 TEST_F(CommandLine, AWrongFilterOrSortIsAUsageErrorNamingItsOption) {
