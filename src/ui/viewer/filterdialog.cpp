@@ -82,6 +82,8 @@ FilterDialog::FilterDialog(const FilterChoices& choices, const report::RowFilter
     from_ = dateEdit(current.from ? qdate(*current.from) : choices.first);
     toBox_ = new QCheckBox(QStringLiteral("&Al"), this);
     to_ = dateEdit(current.to ? qdate(*current.to) : choices.last);
+    from_->setAccessibleName(QStringLiteral("Dal"));
+    to_->setAccessibleName(QStringLiteral("Al"));
     fromBox_->setChecked(current.from.has_value());
     toBox_->setChecked(current.to.has_value());
     // A date chosen ticks its bound.
