@@ -1183,6 +1183,16 @@ TEST_F(CommandLine, FromToUserAndSortNarrowAndOrderTheCsvAsTheViewerDoes) {
     }
 }
 
+TEST_F(CommandLine, JsonLinesTakeTheFilterAndTheOrderToo) {
+    writeLog(folder.log());
+    const Outcome run = runProgram(folder.path(), {"--json", "--to=2000-12-31", "--sort=durata"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_NE(lines[0].find("\"durata\":60,"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"durata\":125.5,"), std::string::npos) << lines[1];
+}
+
 TEST_F(CommandLine, TheSummaryOfAFilterTotalsTheRowsTheFilterKeeps) {
     if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
     writeLog(folder.log());
