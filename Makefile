@@ -50,7 +50,7 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLOG_BUILD_BENCH=ON -DCALLOG_BUILD_TESTS=OFF \
 	  $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS) --target callog-bench callog-peak-memory make-demo-log \
-	  callog-csv-bench callog-actions-bench callog-summary-bench registro-viewer
+	  callog-csv-bench callog-actions-bench callog-summary-bench callog-shownrows-bench registro-viewer
 	bash bench/run.sh build-bench
 
 # Builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.

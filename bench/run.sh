@@ -35,6 +35,10 @@ echo
 echo
 "$build/bench/callog-actions-bench" 32766
 
+# The viewer's filter and sort on the largest log, against a period change.
+echo
+"$build/bench/callog-shownrows-bench"
+
 # The command line's report on the largest log: no display, no platform plugin.
 echo
 if [ -x /usr/bin/time ]; then

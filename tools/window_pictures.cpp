@@ -1,4 +1,5 @@
-// Draws the start window, the viewer and the summary on a demo log into PNG
+// Draws the start window, the viewer (with its menu, the filter's dialog and a
+// filtered, sorted grid) and the summary on a demo log into PNG
 // files (the summary's PDF too, its first page), on
 // whatever Qt platform runs it (the offscreen one for the README's pictures).
 //
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,10 +25,12 @@
 #include "platform/qtservices.h"
 #include "ui/grid/datagrid.h"
 #include "ui/summary/summarywindow.h"
+#include "ui/viewer/filterdialog.h"
 #include "ui/viewer/form1.h"
 #include "ui/viewer/frmcool.h"
 #include "ui/viewer/openlog.h"
 #include "ui/viewer/program.h"
+#include "ui/viewer/shownrowsactions.h"
 #include "ui/viewer/usersettings.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/viewerhost.h"
@@ -123,6 +127,28 @@ int main(int argc, char** argv) {
     viewer->grab().save(QString::fromStdString((out / "viewer-window.png").string()));
     contextMenuPicture(*viewer, *program.viewer().actions(), *program.viewer().opening())
         .save(QString::fromStdString((out / "context-menu.png").string()));
+
+    // The filter's dialog on one user's month, then the viewer filtered so and
+    // sorted by cost, dearest first; back to every row and the log's order.
+    auto* rows = viewer->findChild<callog::ui::ShownRowsActions*>();
+    if (rows == nullptr) return 1;
+    callog::ui::installFilterDialogRunner([&out](callog::ui::FilterDialog& dialog) {
+        dialog.lastMonthButton()->click();
+        dialog.userBox()->setCurrentText(QStringLiteral("Mario Rossi"));
+        dialog.show();
+        dialog.applyButton()->setFocus();
+        QApplication::processEvents();
+        dialog.grab().save(QString::fromStdString((out / "filter-dialog.png").string()));
+        dialog.applyButton()->click();
+    });
+    rows->chooseFilter();
+    callog::ui::installFilterDialogRunner({});
+    rows->sortByColumn(3);
+    rows->sortByColumn(3);
+    QApplication::processEvents();
+    viewer->grab().save(QString::fromStdString((out / "filtered-viewer.png").string()));
+    rows->logOrder();
+    rows->applyFilter({});
 
     // The summary on the last 14 months, with billing months from the 15th.
     viewer->txtmesi->setText(QStringLiteral("14"));

@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/logpath.h"
 #include "platform/memory.h"
+#include "platform/oledate.h"
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "platform/streamtext.h"
@@ -82,6 +83,22 @@ const std::vector<OptionEntry>& optionTable() {
          QStringLiteral(
              "il separatore dei campi per --csv e --summary (predefinito: \";\" dove il separatore decimale è la "
              "virgola, \",\" altrimenti)")},
+        {{QStringLiteral("from")},
+         QStringLiteral("AAAA-MM-GG"),
+         QStringLiteral("per --csv e --summary, solo le voci da questo giorno in poi (le voci senza data escluse)")},
+        {{QStringLiteral("to")},
+         QStringLiteral("AAAA-MM-GG"),
+         QStringLiteral("per --csv e --summary, solo le voci fino a questo giorno compreso (le voci senza data "
+                        "escluse)")},
+        {{QStringLiteral("user")},
+         QStringLiteral("NOME"),
+         QStringLiteral("per --csv e --summary, solo le voci di questo utente (senza gli spazi attorno, maiuscole e "
+                        "minuscole distinte); ripetuta, di uno qualsiasi degli utenti")},
+        {{QStringLiteral("sort")},
+         QStringLiteral("data|ora|durata|costo|utente[,desc]"),
+         QStringLiteral("l'ordine delle voci di --csv, come nella griglia: per data, ora, durata, costo (i costi non "
+                        "leggibili in fondo) o utente, crescente o, con \",desc\", decrescente (predefinito: "
+                        "l'ordine del registro)")},
         {{QStringLiteral("recente")},
          {},
          QStringLiteral("senza LOG, apre il visualizzatore sull'ultimo registro aperto, o chiede quale aprire "
@@ -184,6 +201,60 @@ bool defaultLogReadable() {
         default: complain(QStringLiteral("il registro non è un file regolare: ") + shown); break;
     }
     return false;
+}
+
+std::optional<report::SortColumn> sortColumnNamed(const QString& name) {
+    static const std::pair<QLatin1String, report::SortColumn> names[] = {
+        {QLatin1String("data"), report::SortColumn::data},     {QLatin1String("ora"), report::SortColumn::ora},
+        {QLatin1String("durata"), report::SortColumn::durata}, {QLatin1String("costo"), report::SortColumn::costo},
+        {QLatin1String("utente"), report::SortColumn::utente},
+    };
+    for (const auto& [text, column] : names)
+        if (name == text) return column;
+    return std::nullopt;
+}
+
+// --from, --to, --user and --sort into `line`; what is wrong, if anything.
+std::optional<QString> parseShownRows(const QCommandLineParser& parser, bool csv, bool summary, CommandLine& line) {
+    for (const QString& name : {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("sort")})
+        if (parser.values(name).size() > 1) return QStringLiteral("--%1 data più volte").arg(name);
+    for (const QString& name : {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("user")})
+        if (parser.isSet(name) && !csv && !summary)
+            return QStringLiteral("--%1 vale solo con --csv o --summary").arg(name);
+    if (parser.isSet(QStringLiteral("sort")) && !csv) return QStringLiteral("--sort vale solo con --csv");
+
+    for (const auto& [name, bound] :
+         {std::pair{QStringLiteral("from"), &line.filter.from}, std::pair{QStringLiteral("to"), &line.filter.to}}) {
+        if (!parser.isSet(name)) continue;
+        const QString value = parser.value(name);
+        *bound = report::isoDate(value.toStdString());
+        if (!*bound) return QStringLiteral("data non valida per --%1 (AAAA-MM-GG): %2").arg(name, value);
+    }
+    if (line.filter.from && line.filter.to &&
+        platform::civilToOle(*line.filter.from) > platform::civilToOle(*line.filter.to))
+        return QStringLiteral("la data di --from (%1) viene dopo quella di --to (%2)")
+            .arg(parser.value(QStringLiteral("from")), parser.value(QStringLiteral("to")));
+    for (const QString& user : parser.values(QStringLiteral("user"))) {
+        if (user.trimmed().isEmpty()) return QStringLiteral("utente vuoto per --user");
+        line.filter.users.push_back(user.toStdU16String());
+    }
+    if (parser.isSet(QStringLiteral("sort"))) {
+        const QString value = parser.value(QStringLiteral("sort"));
+        QString key = value;
+        if (key.endsWith(QLatin1String(",desc"))) {
+            key.chop(5);
+            line.order.descending = true;
+        }
+        line.order.column = sortColumnNamed(key);
+        if (!line.order.column) return QStringLiteral("ordine non valido per --sort: ") + value;
+    }
+    return std::nullopt;
+}
+
+// The rows a report writes: those of the period through the command line's filter and order.
+void useShownRows(const CommandLine& line) {
+    report::shownView().setFilter(line.filter);
+    report::shownView().setOrder(line.order, ui::userOrder(QLocale::system()));
 }
 
 // A log of a report run: its file (nothing: the fixed path) and its path as
@@ -314,6 +385,7 @@ int runCsv(const CommandLine& line, const std::vector<ReportLog>& logs, bool sev
                 if (!options->registro) options->registro.emplace();
                 options->registro->assign(log.shown.toStdU16String());
             }
+            useShownRows(line);
             report::PeriodReport written = report::writePeriodCsv(line.period, *options, sink, form);
             // One header for the whole run.
             if (written.opened) options->header = false;
@@ -343,6 +415,7 @@ int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool
         argc, argv,
         [&](platform::Services& services, const report::ByteSink&, const ReportLog& log) {
             format = services.numberFormat();
+            useShownRows(line);
             report::PeriodSummaries read = report::periodSummaries(line.period, line.billingDay, format);
             report::PeriodReport outcome;
             outcome.opened = read.opened;
@@ -547,6 +620,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("separatore non valido: ") + parser.value(QStringLiteral("separator")));
         line.separator = separator;
     }
+    if (const auto error = parseShownRows(parser, csv || json, summary, line)) return usageError(*error);
     line.action = summary       ? CommandLine::Action::summary
                   : csv || json ? CommandLine::Action::csv
                                 : CommandLine::Action::viewer;

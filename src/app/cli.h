@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "report/entriesreport.h"
+#include "report/shownrows.h"
 #include "report/summary.h"
 
 namespace callog::app {
@@ -33,6 +34,8 @@ struct CommandLine {
     report::Grouping grouping = report::Grouping::month;  // --summary
     bool byLog = false;                                   // --summary=log: a row per log
     int billingDay = report::firstBillingDay;             // --billing-day
+    report::RowFilter filter;                             // --from, --to, --user
+    report::RowOrder order;                               // --sort
 };
 
 // Reads the arguments after the program's name is taken off the front.

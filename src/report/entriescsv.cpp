@@ -343,10 +343,16 @@ std::optional<double> costValue(const std::u16string& text, platform::NumberForm
     return detail::convertQuietly(text, format);
 }
 
-bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink) {
+namespace {
+
+// Writes the header (unless the options leave it out), then the line of each
+// row `next` gives (false: no more).
+template <typename NextRow>
+bool writeRows(const Tabella& table, const CsvOptions& options, const ByteSink& sink, NextRow&& next) {
     constexpr std::size_t chunk = 64 * 1024;
     RowWriter lines(options, options.header ? csvHeader(options) : std::string());
-    for (int row = 0; row < rows && table.contains(0, row); ++row) {
+    int row = 0;
+    while (next(row)) {
         lines.line(table, row);
         if (lines.bytes().size() >= chunk) {
             if (!sink(lines.bytes())) return false;
@@ -354,6 +360,27 @@ bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, co
         }
     }
     return sink(lines.bytes());
+}
+
+}  // namespace
+
+bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink) {
+    int at = 0;
+    return writeRows(table, options, sink, [&](int& row) {
+        row = at++;
+        return row < rows && table.contains(0, row);
+    });
+}
+
+bool writeTableCsv(const Tabella& table, std::span<const int> rows, const CsvOptions& options, const ByteSink& sink) {
+    std::size_t at = 0;
+    return writeRows(table, options, sink, [&](int& row) {
+        while (at < rows.size()) {
+            row = rows[at++];
+            if (table.contains(0, row)) return true;
+        }
+        return false;
+    });
 }
 
 std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options) {

@@ -70,6 +70,9 @@ std::optional<double> costValue(const std::u16string& text, platform::NumberForm
 // after the header. Returns false when the sink stopped the writing.
 bool writeTableCsv(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);
 
+// Writes the given rows of `table`, in their order, after the header.
+bool writeTableCsv(const Tabella& table, std::span<const int> rows, const CsvOptions& options, const ByteSink& sink);
+
 // writeTableCsv into a string.
 std::string tableCsv(const Tabella& table, int rows, const CsvOptions& options);
 

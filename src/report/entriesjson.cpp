@@ -284,4 +284,19 @@ bool writeTableJsonLines(const Tabella& table, int rows, const CsvOptions& optio
     return sink(lines.bytes());
 }
 
+bool writeTableJsonLines(const Tabella& table, std::span<const int> rows, const CsvOptions& options,
+                         const ByteSink& sink) {
+    constexpr std::size_t chunk = 64 * 1024;
+    JsonRowWriter lines(options);
+    for (const int row : rows) {
+        if (!table.contains(0, row)) continue;
+        lines.line(table, row);
+        if (lines.bytes().size() >= chunk) {
+            if (!sink(lines.bytes())) return false;
+            lines.clear();
+        }
+    }
+    return sink(lines.bytes());
+}
+
 }  // namespace callog::report

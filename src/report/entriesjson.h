@@ -2,6 +2,7 @@
 // The entries of a period as JSON Lines, for the command line: the rows of
 // `tabella` that the loader left, as the CSV writes them, one object a line.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ namespace callog::report {
 // says; the cost text is read in options.numbers. Returns false when the sink
 // stopped the writing.
 bool writeTableJsonLines(const Tabella& table, int rows, const CsvOptions& options, const ByteSink& sink);
+// The given rows of `table`, in their order.
+bool writeTableJsonLines(const Tabella& table, std::span<const int> rows, const CsvOptions& options,
+                         const ByteSink& sink);
 
 // A text as a JSON string, quotes included, appended as UTF-8.
 void appendJsonString(std::string& out, std::u16string_view text);

@@ -13,6 +13,7 @@
 #include "platform/oledate.h"
 #include "platform/trim.h"
 #include "report/entriesjson.h"
+#include "report/shownrows.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "totals/conversion.h"
@@ -87,8 +88,13 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
         numrighe = 0;
         return report;
     }
-    report.written = form == EntriesForm::jsonLines ? writeTableJsonLines(tabella, numrighe, options, sink)
-                                                    : writeTableCsv(tabella, numrighe, options, sink);
+    ShownRows& shown = shownView();
+    if (form == EntriesForm::jsonLines)
+        report.written = shown.plain() ? writeTableJsonLines(tabella, numrighe, options, sink)
+                                       : writeTableJsonLines(tabella, shown.rows(), options, sink);
+    else
+        report.written = shown.plain() ? writeTableCsv(tabella, numrighe, options, sink)
+                                       : writeTableCsv(tabella, shown.rows(), options, sink);
 
     bool opened = false;
     report.damaged = findDamagedCost(period.mode, opened);

@@ -24,6 +24,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/oledate.h"
+#include "report/shownrows.h"
 #include "state/shared.h"
 #include "table/periodo.h"
 #include "totals/conversion.h"
@@ -76,8 +77,19 @@ void addTo(SummaryRow& row, std::optional<std::int64_t> units, bool costRead, do
     }
 }
 
-// The rows the viewer shows: 0..numrighe-1 of `tabella`.
-int shownRows() { return tabella.allocated() ? std::max(std::min<int>(numrighe, tabella.rowCount()), 0) : 0; }
+// The rows the viewer shows, in the log's order: the table row of each of
+// positions 0..count-1, nullptr when it is the position itself (no filter).
+struct Shown {
+    const int* list = nullptr;
+    int count = 0;
+    int row(int position) const { return list ? list[position] : position; }
+};
+Shown shownRows() {
+    ShownRows& view = shownView();
+    if (view.plain()) return {nullptr, view.count()};
+    const std::span<const int> kept = view.keptInLogOrder();
+    return {kept.data(), static_cast<int>(kept.size())};
+}
 
 // Calls visitFields(fields) with row `r`'s fields as its entry holds them, or
 // visitTexts(data, durata, costo, utente) for a row with a cell stored over
@@ -113,12 +125,12 @@ void readRow(int r, VisitFields&& visitFields, VisitTexts&& visitTexts, std::str
 
 std::vector<SummaryEntry> shownEntries() {
     std::vector<SummaryEntry> entries;
-    const int rows = shownRows();
-    entries.reserve(static_cast<std::size_t>(rows));
+    const Shown shown = shownRows();
+    entries.reserve(static_cast<std::size_t>(shown.count));
     std::string costo, utente;
-    for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < shown.count; ++i) {
         readRow(
-            r,
+            shown.row(i),
             [&entries](const Tabella::RowFields& fields) {
                 entries.push_back({fields.data, fields.durata, std::string(asChars(fields.costo.field)),
                                    std::string(asChars(fields.utente.text))});
@@ -483,17 +495,17 @@ struct PartFacts {
     double lastDate = -std::numeric_limits<double>::infinity();
 };
 
-// Reads rows from..to-1 of the table into `facts`, what the part found into
-// `part`. Reads the table and nothing else shared, so that parts of the rows
-// can be read at once.
-void readFacts(int from, int to, int billingDay, RowFacts* facts, PartFacts* part) {
+// Reads the rows shown at positions from..to-1 into `facts`, what the part
+// found into `part`. Reads the table and nothing else shared, so that parts of
+// the rows can be read at once.
+void readFacts(Shown shown, int from, int to, int billingDay, RowFacts* facts, PartFacts* part) {
     UserIndex* users = &part->users;
     platform::CivilDays days;
     Tabella::RowFields fields;
-    for (int r = from; r < to; ++r) {
-        RowFacts& f = facts[r];
+    for (int i = from; i < to; ++i) {
+        RowFacts& f = facts[i];
         f.plain = false;
-        if (!tabella.rowFields(r, fields) || fields.costo.field.size() != costoLength) continue;
+        if (!tabella.rowFields(shown.row(i), fields) || fields.costo.field.size() != costoLength) continue;
         const Tabella::TextBytes& costo = fields.costo;
         const auto cost = detail::plainCostField(costo.field.first<costoLength>());
         if (!cost) continue;  // converted, with the number format, when the row is added
@@ -523,7 +535,8 @@ constexpr int mostWorkers = 4;
 
 Summaries summariseShown(int billingDay, platform::NumberFormat format, int workers) {
     Builder b(billingDay, true, true);
-    const int rows = shownRows();
+    const Shown shown = shownRows();
+    const int rows = shown.count;
     if (workers <= 0)
         workers =
             rows < parallelRows ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, mostWorkers);
@@ -544,12 +557,12 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
         const int from = p * part, to = std::min(rows, from + part);
         PartFacts* partFacts = &found[static_cast<std::size_t>(p)];
         try {
-            threads.emplace_back(readFacts, from, to, billingDay, facts, partFacts);
+            threads.emplace_back(readFacts, shown, from, to, billingDay, facts, partFacts);
         } catch (const std::system_error&) {
-            readFacts(from, to, billingDay, facts, partFacts);
+            readFacts(shown, from, to, billingDay, facts, partFacts);
         }
     }
-    if (parts > 0) readFacts(0, std::min(rows, part), billingDay, facts, &found[0]);
+    if (parts > 0) readFacts(shown, 0, std::min(rows, part), billingDay, facts, &found[0]);
     for (std::thread& t : threads) t.join();
 
     // Each part's users as the summary's rows and its days in the span, then
@@ -575,7 +588,7 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
             continue;
         }
         readRow(
-            r, [&](const Tabella::RowFields& fields) { b.add(fields, format); },
+            shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields, format); },
             [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
                 b.add(data, durata, costoBytes, utenteBytes, format);
             },

@@ -24,7 +24,8 @@ struct SummaryEntry {
     std::string utente;
 };
 
-// The entries the viewer shows: rows 0..numrighe-1 of `tabella`, in order,
+// The entries the viewer shows: the rows of `tabella` the shown rows' filter
+// keeps (shownrows.h; with none, rows 0..numrighe-1), in the log's order,
 // their users without their padding (utenteText).
 std::vector<SummaryEntry> shownEntries();
 

@@ -11,6 +11,7 @@
 namespace callog {
 
 void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
+    allocation_ = ++allocations_;
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
         for (Row& r : rowsStored_) r.generation = 0;
         generation_ = 1;
@@ -138,6 +139,19 @@ bool Tabella::rowFields(int row, RowFields& out) const {
     out.oraDate = fields.oraDate;
     out.costo = costoBytes(fields.costo);
     out.utente = utenteBytes(fields.utente);
+    return true;
+}
+
+bool Tabella::rowNumbers(int row, RowNumbers& out) const {
+    if (!contains(0, row)) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (!storedColumns_.empty() && (storedColumns_[r] & entryColumns) != 0) return false;
+    if (rowsStored_[r].generation != generation_) return false;
+    EntryFields fields;
+    if (!entryFields(r, fields)) return false;
+    out.data = fields.data;
+    out.durata = fields.durata;
+    out.oraDate = fields.oraDate;
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     std::span<std::byte> keptBytes() { return kept_.span(); }
 
     bool allocated() const { return allocated_; }
+    // Which allocate of any table the contents come from: every allocate
+    // gives a number no table had before.
+    std::uint64_t allocation() const { return allocation_; }
     int rowCount() const { return rows_; }
     bool contains(int column, int row) const { return column >= 0 && column <= lastColumn && row >= 0 && row < rows_; }
 
@@ -99,6 +102,14 @@ public:
     };
     bool rowFields(int row, RowFields& out) const;
 
+    // The numbers of rowFields alone, for a reader that needs no text.
+    struct RowNumbers {
+        double data = 0;
+        double durata = 0;
+        std::optional<double> oraDate;
+    };
+    bool rowNumbers(int row, RowNumbers& out) const;
+
 private:
     // What a row holds: nothing unless stored in this allocate; then the
     // entry at `kept` in the kept bytes, or entries_[row].
@@ -136,6 +147,8 @@ private:
     platform::ReadBuffer kept_;
     EntryReader reader_;
     std::uint32_t generation_ = 0;  // how many allocates there were
+    std::uint64_t allocation_ = 0;
+    static inline std::uint64_t allocations_ = 0;  // of every table
     // Cells stored one by one, made only when the first one is stored, and
     // which of a row's columns they fill (a bit for each). They read over
     // the row's entry.

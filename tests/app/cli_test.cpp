@@ -1125,5 +1125,122 @@ TEST_F(CommandLine, ProgressShowsOnlyOnATerminal) {
 #endif
 }
 
+// The lines of a CSV after its header.
+std::vector<std::string> csvLines(const std::string& csv) {
+    std::vector<std::string> lines;
+    std::size_t at = csv.find("\r\n");
+    while (at != std::string::npos && at + 2 < csv.size()) {
+        const std::size_t end = csv.find("\r\n", at + 2);
+        lines.push_back(csv.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return lines;
+}
+
+TEST_F(CommandLine, FromToUserAndSortNarrowAndOrderTheCsvAsTheViewerDoes) {
+    LogBuilder()
+        .add(entry(oleDate(2003, 3, 1, 0, 0, 0), 30, u"1", u"Mario Rossi"))
+        .add(entry(oleDate(2003, 3, 31, 23, 59, 59), 10, u"abc", u"  Mario Rossi"))
+        .add(entry(oleDate(2003, 4, 1, 0, 0, 0), 20, u"2", u"Luca"))
+        .add(entry(oleDate(2003, 2, 28, 12, 0, 0), 40, u"3", u"mario rossi"))
+        .add(entry(1e10, 50, u"4", u"Luca"))
+        .write(folder.log());
+    const Outcome all = runProgram(folder.path(), {"--csv"});
+    ASSERT_EQ(all.status, 3) << all.err;  // "abc" makes the log damaged, filter or not
+    const std::vector<std::string> lines = csvLines(all.out);
+    ASSERT_EQ(lines.size(), 5u);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<int> lines;  // of the whole CSV, in order
+        int status = 3;
+    } cases[] = {
+        {{"--from=2003-03-01", "--to=2003-03-31"}, {0, 1}},
+        {{"--from=2003-03-01"}, {0, 1, 2}},
+        {{"--to=2003-02-28"}, {3}},
+        {{"--user=Mario Rossi"}, {0, 1}},
+        {{"--user=Luca", "--user=mario rossi"}, {2, 3, 4}},
+        {{"--user=Nessuno"}, {}},
+        {{"--sort=durata"}, {1, 2, 0, 3, 4}},
+        {{"--sort=durata,desc"}, {4, 3, 0, 2, 1}},
+        {{"--sort=data"}, {3, 0, 1, 2, 4}},
+        {{"--sort=costo"}, {0, 2, 3, 4, 1}},
+        {{"--sort=utente", "--user=Luca"}, {2, 4}},
+        // Users that differ only in case are left out: languages order them differently.
+        {{"--sort=utente,desc", "--user=Luca", "--user=Mario Rossi"}, {0, 1, 2, 4}},
+        // The period's load and its cost total as always: the undated entry kept, "abc" not in the period.
+        {{"--period=month", "--user=Luca"}, {4}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = runProgram(folder.path(), args);
+        std::vector<std::string> expected;
+        for (const int i : c.lines) expected.push_back(lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(csvLines(run.out), expected) << c.args[0];
+        const std::string header = all.out.substr(0, all.out.find("\r\n") + 2);
+        EXPECT_EQ(run.out.substr(0, header.size()), header) << c.args[0];
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+    }
+}
+
+TEST_F(CommandLine, JsonLinesTakeTheFilterAndTheOrderToo) {
+    writeLog(folder.log());
+    const Outcome run = runProgram(folder.path(), {"--json", "--to=2000-12-31", "--sort=durata"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_NE(lines[0].find("\"durata\":60,"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"durata\":125.5,"), std::string::npos) << lines[1];
+}
+
+TEST_F(CommandLine, TheSummaryOfAFilterTotalsTheRowsTheFilterKeeps) {
+    if (!runsIn("it_IT.UTF-8")) GTEST_SKIP() << notRunIn("it_IT.UTF-8");
+    writeLog(folder.log());
+    const std::string bom(report::utf8ByteOrderMark);
+    const Outcome run =
+        runProgram(folder.path(), {"--summary=user", "--from=1990-01-01", "--to=2000-12-31"}, "it_IT.UTF-8");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, bom + "Utente;" + summaryColumns + "Mario Rossi;1;0:2:5,5;1,5;1,5;0\r\n" +
+                           "\"Nicol\xC3\xB2; \"\"N\"\"\";1;0:1:0;2,25;2,25;0\r\nTotale;2;0:3:5,5;3,75;1,875;0\r\n");
+    const Outcome none =
+        runProgram(folder.path(), {"--summary=month", "--user=futuro", "--to=2000-01-01"}, "it_IT.UTF-8");
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, bom + "Mese;" + summaryColumns + "Totale;0;0:0:0;0;;0\r\n");
+}
+
+TEST_F(CommandLine, AWrongFilterOrSortIsAUsageErrorNamingItsOption) {
+    writeLog(folder.log());
+    const auto before = snapshot(folder.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string first;  // the first line on standard error
+    } cases[] = {
+        {{"--csv", "--from=2003-02-30"}, "registro-viewer: data non valida per --from (AAAA-MM-GG): 2003-02-30"},
+        {{"--csv", "--to=31/03/2003"}, "registro-viewer: data non valida per --to (AAAA-MM-GG): 31/03/2003"},
+        {{"--summary=month", "--from=2003-04-01", "--to=2003-03-31"},
+         "registro-viewer: la data di --from (2003-04-01) viene dopo quella di --to (2003-03-31)"},
+        {{"--csv", "--user="}, "registro-viewer: utente vuoto per --user"},
+        {{"--csv", "--user=Luca", "--user=  "}, "registro-viewer: utente vuoto per --user"},
+        {{"--csv", "--sort=nome"}, "registro-viewer: ordine non valido per --sort: nome"},
+        {{"--csv", "--sort=data,su"}, "registro-viewer: ordine non valido per --sort: data,su"},
+        {{"--csv", "--sort=data", "--sort=ora"}, "registro-viewer: --sort data più volte"},
+        {{"--csv", "--from=2003-01-01", "--from=2003-02-01"}, "registro-viewer: --from data più volte"},
+        {{"--summary=user", "--sort=data"}, "registro-viewer: --sort vale solo con --csv"},
+        {{"--from=2003-01-01"}, "registro-viewer: --from vale solo con --csv o --summary"},
+        {{"--user=Luca", "Registro.dat"}, "registro-viewer: --user vale solo con --csv o --summary"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.first;
+        EXPECT_EQ(run.out, "") << c.first;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
+    }
+    const Outcome help = runProgram(folder.path(), {"--help"});
+    for (const char* word :
+         {"--from=AAAA-MM-GG", "--to=AAAA-MM-GG", "--user=NOME", "--sort=data|ora|durata|costo|utente[,desc]"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
 }  // namespace
 }  // namespace callog

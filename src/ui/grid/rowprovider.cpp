@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/numbers.h"
+#include "report/shownrows.h"
 #include "state/shared.h"
 
 namespace callog::ui {
@@ -37,7 +38,7 @@ void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16st
 
     std::int64_t r = 0;  // wide enough that a bookmark at the 32-bit limit plus step cannot overflow
     if (!StartLocation) {
-        r = ReadPriorRows ? std::int64_t{numrighe} - 1 : 0;
+        r = ReadPriorRows ? std::int64_t{providedRows()} - 1 : 0;
     } else if (const auto row = bookmarkRow(*StartLocation)) {
         r = *row + step;
     } else {
@@ -47,20 +48,27 @@ void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16st
 
     const int wanted = bufferriga.RowCount();
 
-    // numrighe never exceeds the rows the table has; the second bound keeps an
-    // inconsistent pair from reading outside it.
-    const std::int64_t rows = std::min<std::int64_t>(numrighe, tabella.rowCount());
+    // Without a filter or a sort, a position is the table's row. numrighe never
+    // exceeds the rows the table has; the second bound keeps an inconsistent
+    // pair from reading outside it.
+    report::ShownRows& shown = report::shownView();
+    const bool plain = shown.plain();
+    const std::int64_t rows = plain ? std::min<std::int64_t>(numrighe, tabella.rowCount()) : shown.count();
     int i = 0;
     while (i < wanted && r >= 0 && r < rows) {
-        const int row = static_cast<int>(r);
+        const int position = static_cast<int>(r);
+        const int row = plain ? position : shown.row(position);
         for (int j = 0; j <= Tabella::lastColumn; ++j) bufferriga.setValue(i, j, tabella.at(j, row));
-        bufferriga.setBookmark(i, platform::formatInteger(row));
+        bufferriga.setBookmark(i, platform::formatInteger(position));
         r += step;
         ++i;
     }
     bufferriga.setRowCount(i);
 }
 
-int providedRows() { return std::max(numrighe, 0); }
+int providedRows() {
+    report::ShownRows& shown = report::shownView();
+    return shown.plain() ? std::max(numrighe, 0) : shown.count();
+}
 
 }  // namespace callog::ui

@@ -14,11 +14,14 @@ namespace callog::ui {
 // (numrighe - 1) when it is Null. Delivers at most the buffer's RowCount rows,
 // each with all columns of `tabella` and its row index as decimal bookmark, and
 // sets RowCount to the number delivered. Only reads the shared state. A
-// bookmark that is not a 32-bit integer delivers no rows.
+// bookmark that is not a 32-bit integer delivers no rows. Through a filter or a
+// sort (report/shownrows.h) the rows are those shown, in their order, and a
+// bookmark is the position among them.
 void dbtab_UnboundReadData(RowBuffer& bufferriga, const std::optional<std::u16string>& StartLocation,
                            bool ReadPriorRows);
 
-// The number of rows dbtab_UnboundReadData offers: numrighe.
+// The number of rows dbtab_UnboundReadData offers: numrighe, or the rows shown
+// through a filter or a sort.
 int providedRows();
 
 }  // namespace callog::ui

@@ -25,6 +25,7 @@
 #include "platform/qtstrings.h"
 #include "platform/services.h"
 #include "report/entriescsv.h"
+#include "report/shownrows.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
 #include "ui/csvoptions.h"
@@ -151,7 +152,7 @@ void ViewerActions::selectAll() {
 std::vector<int> ViewerActions::rowsToCopy() const {
     std::vector<int> rows;
     if (allRows_) {
-        rows.resize(static_cast<std::size_t>(std::max(numrighe, 0)));
+        rows.resize(static_cast<std::size_t>(report::shownView().count()));
         for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
         return rows;
     }
@@ -168,10 +169,15 @@ QString ViewerActions::copyText() const {
     if (rows.empty()) return {};
     // The export's columns and forms, tab-separated: costs as numbers in the
     // user's form, so that a paste into a spreadsheet adds them up. Grid row k
-    // shows table row k.
+    // shows the k-th row shown: table row k without a filter or a sort.
+    std::vector<int> tableRows;
+    tableRows.reserve(rows.size());
+    report::ShownRows& shown = report::shownView();
+    for (const int r : rows)
+        if (r < shown.count()) tableRows.push_back(shown.row(r));
     report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat(), '\t');
     options.lineEnd = "\n";
-    const std::string text = report::rowsText(tabella, rows, options);
+    const std::string text = report::rowsText(tabella, tableRows, options);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -200,9 +206,12 @@ void ViewerActions::exportCsv() {
         return;
     }
     const report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat());
-    const bool written = report::writeTableCsv(tabella, numrighe, options, [&file](std::string_view bytes) {
+    const auto toFile = [&file](std::string_view bytes) {
         return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    });
+    };
+    report::ShownRows& shown = report::shownView();
+    const bool written = shown.plain() ? report::writeTableCsv(tabella, numrighe, options, toFile)
+                                       : report::writeTableCsv(tabella, shown.rows(), options, toFile);
     if (!written) {
         const QString why = file.errorString();
         file.cancelWriting();

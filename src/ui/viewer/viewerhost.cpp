@@ -6,6 +6,7 @@
 
 #include "ui/grid/datagrid.h"
 #include "ui/summary/summarywindow.h"
+#include "ui/viewer/shownrowsactions.h"
 #include "ui/viewer/twips.h"
 
 namespace callog::ui {
@@ -27,6 +28,7 @@ void ViewerHost::load() {
                         [viewer = window_.data()] { SummaryWindow::showFor(viewer); });
     // Another log: "Apri…", the recent logs, a file dropped on the viewer.
     opening_ = new LogOpening(*window_, *actions_);
+    new ShownRowsActions(*window_, *actions_);
     ++loads_;
     connect(window_.data(), &frmcool::closed, this, &ViewerHost::closed);
     window_->Form_Load();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/shownrows.h"
 #include "state/shared.h"
 #include "support/doubles.h"
 #include "ui/grid/rowprovider.h"
@@ -128,6 +129,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"empty bookmark", 4, 3, u"", false, 10, {}},
                       ReadCase{"non-ASCII digits", 4, 3, u"\u0661", false, 10, {}},
                       ReadCase{"count beyond the table", 2, 5, std::nullopt, false, 10, {0, 1, 2}}));
+
+// Through a sort (or a filter) the rows are those shown, in their order, each
+// with its position among them as bookmark.
+TEST(RowProviderThroughShownRows, DeliversTheShownRowsByTheirPositions) {
+    resetSharedState();
+    fillTable(4, 3);
+    numrighe = 3;
+    report::shownView().setOrder({report::SortColumn::durata, true});
+    const struct {
+        std::optional<std::u16string> start;
+        bool prior;
+        std::vector<std::pair<int, int>> delivered;  // position, table row
+    } cases[] = {
+        {std::nullopt, false, {{0, 2}, {1, 1}, {2, 0}}},
+        {std::nullopt, true, {{2, 0}, {1, 1}, {0, 2}}},
+        {u"2", true, {{1, 1}, {0, 2}}},
+        {u"0", false, {{1, 1}, {2, 0}}},
+        {u"2", false, {}},
+    };
+    for (const auto& c : cases) {
+        RecordingBuffer buffer(10);
+        dbtab_UnboundReadData(buffer, c.start, c.prior);
+        ASSERT_EQ(buffer.count, static_cast<int>(c.delivered.size()));
+        for (std::size_t i = 0; i < c.delivered.size(); ++i) {
+            const int row = static_cast<int>(i);
+            EXPECT_EQ(testing::narrow(buffer.bookmarks[row]), std::to_string(c.delivered[i].first));
+            EXPECT_EQ(buffer.values[std::pair(row, 2)], tabella.at(2, c.delivered[i].second));
+        }
+    }
+    EXPECT_EQ(providedRows(), 3);
+    report::shownView().setFilter({std::nullopt, std::nullopt, {u"nessuno"}});
+    EXPECT_EQ(providedRows(), 0);
+    RecordingBuffer none(10);
+    dbtab_UnboundReadData(none, std::nullopt, true);
+    EXPECT_EQ(none.count, 0);
+    report::shownView().clear();
+    resetSharedState();
+}
 
 }  // namespace
 }  // namespace callog::ui

@@ -22,7 +22,9 @@
 #include "platform/qtstrings.h"
 #include "report/entriesreport.h"
 #include "ui/csvoptions.h"
+#include "ui/viewer/filterdialog.h"
 #include "ui/viewer/openlog.h"
+#include "ui/viewer/shownrowsactions.h"
 #include "ui/viewer/tabtext.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/windows_fixture.h"
@@ -143,7 +145,8 @@ private:
 TEST_F(ActionsTest, TheMenuHoldsTheActionsWithTheirShortcuts) {
     open(threeEntries());
     EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Apri\u2026", "Registri recenti", "Copia", "Seleziona tutto",
-                                                     "Esporta in CSV\u2026", "Riepilogo\u2026", "Ricarica"}));
+                                                     "Esporta in CSV\u2026", "Riepilogo\u2026", "Ricarica",
+                                                     "Filtro\u2026", "Ordine del registro"}));
     struct Case {
         QAction* action;
         QKeySequence keys;
@@ -419,6 +422,7 @@ TEST_F(ActionsTest, EveryShortcutOfTheMenuWorksWhereverTheFocusIs) {
     // The dialogs the actions open are cancelled.
     choose({});
     const OpenFileChooser previousOpen = installOpenFileChooser([](QWidget*, const QString&) { return QString(); });
+    const FilterDialogRunner previousFilter = installFilterDialogRunner([](FilterDialog&) {});
     TakesEveryKey takes;
     const QKeySequence textKeys[] = {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::SelectAll)};
     int tried = 0;
@@ -443,6 +447,7 @@ TEST_F(ActionsTest, EveryShortcutOfTheMenuWorksWhereverTheFocusIs) {
         }
     }
     installOpenFileChooser(previousOpen);
+    installFilterDialogRunner(previousFilter);
     EXPECT_GE(tried, 5 * 5);
     EXPECT_EQ(viewer()->txtmesi->text(), "2");
     EXPECT_TRUE(services.messages.empty());
