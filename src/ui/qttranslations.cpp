@@ -18,6 +18,7 @@ public:
         QString text = QTranslator::translate(context, source, disambiguation, n);
         if (text.isEmpty() && italian_ && qstrcmp(context, "QAbstractFileIconProvider") == 0) {
             if (qstrcmp(source, "Folder") == 0) return QStringLiteral("Cartella");
+            if (qstrcmp(source, "File Folder") == 0) return QStringLiteral("Cartella di file");  // on Windows
             if (qstrcmp(source, "Drive") == 0) return QStringLiteral("Unità");
             if (qstrcmp(source, "Unknown") == 0) return QStringLiteral("Sconosciuto");
         }

@@ -617,8 +617,13 @@ TEST_F(SummaryWindowTest, QtsOwnDialogsAndMenusSpeakTheUsersLanguage) {
         EXPECT_EQ(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
                   c.replace);
         // The file dialogs' "Tipo" of a folder, a text Qt's own catalogue lacks.
+#ifdef _WIN32
+        const QString folder[] = {QStringLiteral("Cartella di file"), QStringLiteral("File Folder")};
+#else
+        const QString folder[] = {QStringLiteral("Cartella"), QStringLiteral("Folder")};
+#endif
         EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())),
-                  c.locale.language() == QLocale::Italian ? QStringLiteral("Cartella") : QStringLiteral("Folder"));
+                  folder[c.locale.language() == QLocale::Italian ? 0 : 1]);
 #ifndef _WIN32  // Windows shows its own dialog, in its own language
         // "Esporta…" with the real dialog, read and cancelled once it is open.
         QStringList buttons;
