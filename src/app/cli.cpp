@@ -101,12 +101,29 @@ QString optionNames(const OptionEntry& option) {
     return text;
 }
 
-// Turns QCommandLineParser's own (English) complaint into Italian.
-QString parserError(const QCommandLineParser& parser) {
+// An option's name as the user wrote it among `arguments`: "--x" or "-x".
+QString writtenOption(const QStringList& arguments, const QString& name) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        for (const QLatin1String dashes : {QLatin1String("--"), QLatin1String("-")}) {
+            if (argument.startsWith(dashes) && argument.mid(dashes.size()).section(QLatin1Char('='), 0, 0) == name)
+                return dashes + name;
+        }
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// Turns QCommandLineParser's own (English) complaint into Italian, naming
+// options as they were written.
+QString parserError(const QCommandLineParser& parser, const QStringList& arguments) {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().constFirst();
-        return QStringLiteral("opzione sconosciuta: ") +
-               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QString written = writtenOption(arguments, name);
+        QString error = QStringLiteral("opzione sconosciuta: ") + written;
+        // "-chiamate.dat": a log whose name starts with a dash, most likely.
+        if (name.size() > 1 && !written.startsWith(QLatin1String("--")))
+            error += QStringLiteral(" (un LOG il cui nome comincia con \"-\" va scritto dopo \"--\")");
+        return error;
     }
     const QString text = parser.errorText();
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
@@ -117,17 +134,27 @@ QString parserError(const QCommandLineParser& parser) {
     return QStringLiteral("argomenti non validi");
 }
 
+// A whole number written in decimal digits alone, leading zeros allowed, from
+// `low` to `high`; nothing otherwise.
+std::optional<int> plainNumber(const QString& text, int low, int high) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    qsizetype first = 0;
+    while (first + 1 < text.size() && text.at(first) == QLatin1Char('0')) ++first;
+    if (text.size() - first > 9) return std::nullopt;  // beyond any bound here
+    const int n = text.mid(first).toInt();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
 std::optional<report::Period> periodNamed(const QString& name) {
     if (name == QLatin1String("all")) return report::Period{1, 0};
     if (name == QLatin1String("month")) return report::Period{3, 0};
     if (name.startsWith(QLatin1String("months:"))) {
-        const QString digits = name.mid(7);
-        // Plain decimal digits only: the number the months box takes, 1 to 32767.
-        static const QRegularExpression plain(QStringLiteral("^[0-9]{1,5}$"));
-        if (!plain.match(digits).hasMatch()) return std::nullopt;
-        const int n = digits.toInt();
-        if (n < 1 || n > 32767) return std::nullopt;
-        return report::Period{3, static_cast<std::int16_t>(n - 1)};
+        // The number the months box takes, 1 to 32767.
+        const auto n = plainNumber(name.mid(7), 1, 32767);
+        if (!n) return std::nullopt;
+        return report::Period{3, static_cast<std::int16_t>(*n - 1)};
     }
     return std::nullopt;
 }
@@ -477,7 +504,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.error = error;
         return line;
     };
-    if (!parser.parse(QStringList{programName} + arguments)) return usageError(parserError(parser));
+    if (!parser.parse(QStringList{programName} + arguments)) return usageError(parserError(parser, arguments));
     if (parser.isSet(QStringLiteral("help"))) {
         line.action = CommandLine::Action::help;
         return line;
@@ -490,6 +517,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const bool summary = parser.isSet(QStringLiteral("summary"));
     const bool json = parser.isSet(QStringLiteral("json"));
     line.logs = parser.positionalArguments();
+    if (line.logs.contains(QString())) return usageError(QStringLiteral("il nome del registro è vuoto"));
     if (line.logs.size() > 1 && !csv && !summary && !json)
         return usageError(QStringLiteral("un solo registro alla volta"));
 
@@ -506,7 +534,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     for (const QString& name : {QStringLiteral("period"), QStringLiteral("separator")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
         if (parser.isSet(name) && !csv && !summary && !json)
-            return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
+            return usageError(name == QLatin1String("period")
+                                  ? QStringLiteral("--period vale solo con --csv, --json o --summary")
+                                  : QStringLiteral("--separator vale solo con --csv o --summary"));
     }
     for (const QString& name : {QStringLiteral("summary"), QStringLiteral("billing-day")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
@@ -530,11 +560,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(QStringLiteral("billing-day"))) {
         const QString day = parser.value(QStringLiteral("billing-day"));
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
-        const int d = digits.match(day).hasMatch() ? day.toInt() : 0;
-        if (d < report::firstBillingDay || d > report::lastBillingDay)
-            return usageError(QStringLiteral("giorno di inizio non valido: ") + day);
-        line.billingDay = d;
+        const auto d = plainNumber(day, report::firstBillingDay, report::lastBillingDay);
+        if (!d) return usageError(QStringLiteral("giorno di inizio non valido: ") + day);
+        line.billingDay = *d;
     }
     if (parser.isSet(QStringLiteral("period"))) {
         const auto period = periodNamed(parser.value(QStringLiteral("period")));
@@ -553,6 +581,29 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return line;
 }
 
+namespace {
+
+constexpr qsizetype usageWidth = 80;
+
+// `text` broken between words into lines of at most usageWidth columns, each
+// after `indent` spaces.
+QString wrapped(const QString& text, int indent) {
+    const QString margin(indent, QLatin1Char(' '));
+    QString out;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && margin.size() + line.size() + 1 + word.size() > usageWidth) {
+            out += margin + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty()) out += margin + line + QLatin1Char('\n');
+    return out;
+}
+
+}  // namespace
+
 QString usageText() {
     QString text = QStringLiteral(
         "Uso: registro-viewer [OPZIONI] [LOG]\n"
@@ -569,7 +620,7 @@ QString usageText() {
         "Opzioni:\n");
     for (const OptionEntry& option : optionTable()) {
         text += QStringLiteral("  ") + optionNames(option) + QLatin1Char('\n');
-        text += QStringLiteral("      ") + option.description + QLatin1Char('\n');
+        text += wrapped(option.description, 6);
     }
     text += QStringLiteral(
         "\n"
@@ -623,7 +674,7 @@ int run(int argc, char** argv) {
         case CommandLine::Action::version: return writeToStdout(versionText());
         case CommandLine::Action::usageError:
             complain(line.error);
-            writeOut(stderr, usageText());
+            writeOut(stderr, QStringLiteral("Usare --help per l'aiuto.\n"));
             return status::usage;
         case CommandLine::Action::csv:
         case CommandLine::Action::summary: return runReportOf(line, given, argc, argv);

@@ -359,6 +359,12 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
                              "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
         EXPECT_NE(help.out.find(lines(word)), std::string::npos) << word;
     }
+    // Lines of at most 80 characters (not bytes: the help is UTF-8).
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 80) << line;
+    }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -384,26 +390,34 @@ TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenGivesStatusOne) {
     }
 }
 
-TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
+// A usage error is its one reason and the pointer to the help, nothing more.
+TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheOneReason) {
     writeLog(folder.log());
     const auto before = snapshot(folder.path());
+    const std::string dashedLog = " (un LOG il cui nome comincia con \"-\" va scritto dopo \"--\")";
     const struct {
         std::vector<std::string> args;
         std::string first;  // the first line on standard error
     } cases[] = {
         {{"--bogus"}, "registro-viewer: opzione sconosciuta: --bogus"},
         {{"-x", "--csv"}, "registro-viewer: opzione sconosciuta: -x"},
+        // Named as written: two dashes, or one before a longer name.
+        {{"--x", "--csv"}, "registro-viewer: opzione sconosciuta: --x"},
+        {{"--csv", "-weird.dat"}, "registro-viewer: opzione sconosciuta: -weird.dat" + dashedLog},
         {{"--csv", "--period=months:0"}, "registro-viewer: periodo non valido: months:0"},
         {{"--csv", "--period=months:-1"}, "registro-viewer: periodo non valido: months:-1"},
         {{"--csv", "--period=months:32768"}, "registro-viewer: periodo non valido: months:32768"},
+        {{"--csv", "--period=months:0032768"}, "registro-viewer: periodo non valido: months:0032768"},
+        {{"--csv", "--period=months:99999999999"}, "registro-viewer: periodo non valido: months:99999999999"},
         {{"--csv", "--period=months:2.5"}, "registro-viewer: periodo non valido: months:2.5"},
+        {{"--csv", "--period=months:+3"}, "registro-viewer: periodo non valido: months:+3"},
         {{"--csv", "--period=months:"}, "registro-viewer: periodo non valido: months:"},
         {{"--csv", "--period=week"}, "registro-viewer: periodo non valido: week"},
         {{"--csv", "--separator=pipe"}, "registro-viewer: separatore non valido: pipe"},
         {{"--csv", "--period"}, "registro-viewer: manca il valore di --period"},
         {{"--csv=yes"}, "registro-viewer: l'opzione non vuole un valore: --csv"},
-        {{"--period=all"}, "registro-viewer: --period vale solo con --csv"},
-        {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv"},
+        {{"--period=all"}, "registro-viewer: --period vale solo con --csv, --json o --summary"},
+        {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv o --summary"},
         {{"--csv", "--period=all", "--period=month"}, "registro-viewer: --period data più volte"},
         {{"a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
         {{"--csv", "--recente"},
@@ -417,15 +431,37 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
         {{"--recursive", "."}, "registro-viewer: --recursive vale solo con --csv, --json o --summary"},
         {{"--csv", "--recursive"}, "registro-viewer: --recursive vuole le cartelle in cui cercare"},
         {{"--summary=logs", "."}, "registro-viewer: riepilogo non valido: logs"},
+        {{"--csv", ""}, "registro-viewer: il nome del registro è vuoto"},
+        {{""}, "registro-viewer: il nome del registro è vuoto"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args);
         EXPECT_EQ(run.status, 2) << c.first;
         EXPECT_EQ(run.out, "") << c.first;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
-        EXPECT_NE(run.err.find("\nUso: registro-viewer [OPZIONI] [LOG]\n"), std::string::npos) << c.first;
+        EXPECT_EQ(run.err, c.first + "\nUsare --help per l'aiuto.\n");
     }
     EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+// Numbers take leading zeros alike, whatever their option.
+TEST_F(CommandLine, LeadingZerosAreOneRuleForEveryNumber) {
+    writeLog(folder.log());
+    const std::vector<std::string> cases[] = {
+        {"--csv", "--period=months:3"},
+        {"--csv", "--period=months:00003"},
+        {"--csv", "--period=months:000003"},
+        {"--csv", "--period=months:0000000000032767"},
+        {"--summary=month", "--billing-day=15"},
+        {"--summary=month", "--billing-day=015"},
+        {"--summary=month", "--billing-day=0000015"},
+    };
+    for (const auto& args : cases) {
+        const Outcome run = runProgram(folder.path(), args);
+        EXPECT_EQ(run.status, 0) << args.back() << ": " << run.err;
+        EXPECT_EQ(run.err, "") << args.back();
+    }
+    EXPECT_EQ(runProgram(folder.path(), {"--summary=month", "--billing-day=15"}).out,
+              runProgram(folder.path(), {"--summary=month", "--billing-day=015"}).out);
 }
 
 TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) {
