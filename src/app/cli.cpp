@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "logfile/format.h"
 #include "platform/consoleservices.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
@@ -26,12 +28,14 @@
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "platform/streamtext.h"
+#include "platform/systemerror.h"
 #include "report/csv.h"
 #include "report/entriescsv.h"
 #include "report/entriesreport.h"
 #include "report/summarycsv.h"
 #include "report/summaryreport.h"
 #include "report/summarysum.h"
+#include "state/shared.h"
 #include "ui/csvoptions.h"
 #include "ui/qttranslations.h"
 #include "ui/userorder.h"
@@ -179,38 +183,42 @@ QString shownPath(const std::filesystem::path& path) { return QString::fromStdU1
 QString argumentText(const char* argument) { return QString::fromStdU16String(platform::nativeText(argument)); }
 #endif
 
+QString reasonOf(std::error_code error) { return QString::fromStdU16String(platform::reasonText(error)); }
+
+}  // namespace
+
+std::optional<QString> logProblem(const platform::FoundLog& found) {
+    const QString shown = shownPath(found.file);
+    switch (found.check) {
+        case platform::LogCheck::ok: return std::nullopt;
+        case platform::LogCheck::missing: return QStringLiteral("il registro non esiste: ") + shown;
+        case platform::LogCheck::notRegular: return QStringLiteral("il registro non è un file regolare: ") + shown;
+        case platform::LogCheck::unreadable:
+            return QStringLiteral("il registro non si può leggere: ") + shown +
+                   (found.error ? QStringLiteral(" (") + reasonOf(found.error) + QLatin1Char(')') : QString());
+        case platform::LogCheck::ambiguous: {
+            QStringList names;
+            for (const std::filesystem::path& name : found.alike) names << shownPath(name.filename());
+            const QString last = names.takeLast();
+            return QStringLiteral("non si sa quale registro usare: nella cartella %1 non c'è %2, ma ci sono %3 e %4")
+                .arg(shownPath(found.file.parent_path()), shownPath(found.file.filename()),
+                     names.join(QStringLiteral(", ")), last);
+        }
+    }
+    return QStringLiteral("il registro non si può leggere: ") + shown;
+}
+
+namespace {
+
 // Makes the command line's log the log in use; false (after saying why) when it cannot be read.
 bool useGivenLog(const std::filesystem::path& given) {
     const platform::FoundLog found = platform::findLogFile(given);
-    switch (found.check) {
-        case platform::LogCheck::ok: platform::useLogFile(found.file); return true;
-        case platform::LogCheck::missing:
-            complain(QStringLiteral("il registro non esiste: ") + shownPath(found.file));
-            return false;
-        case platform::LogCheck::notRegular:
-            complain(QStringLiteral("il registro non è un file regolare: ") + shownPath(found.file));
-            return false;
-        case platform::LogCheck::unreadable:
-            complain(QStringLiteral("il registro non si può leggere: ") + shownPath(found.file));
-            return false;
+    if (const auto problem = logProblem(found)) {
+        complain(*problem);
+        return false;
     }
-    return false;
-}
-
-// The default log of a report: the fixed path, which a report never creates.
-bool defaultLogReadable() {
-    const std::filesystem::path resolved = platform::resolvePath(platform::fixedLogPath);
-    const platform::FoundLog found = platform::findLogFile(resolved);
-    if (found.check == platform::LogCheck::ok && !std::filesystem::is_directory(resolved)) return true;
-    const QString shown = QString::fromStdU16String(std::u16string(platform::fixedLogPath));
-    switch (found.check) {
-        case platform::LogCheck::missing: complain(QStringLiteral("il registro non esiste: ") + shown); break;
-        case platform::LogCheck::unreadable:
-            complain(QStringLiteral("il registro non si può leggere: ") + shown);
-            break;
-        default: complain(QStringLiteral("il registro non è un file regolare: ") + shown); break;
-    }
-    return false;
+    platform::useLogFile(found.file);
+    return true;
 }
 
 // A log of a report run: its file (nothing: the fixed path) and its path as
@@ -257,25 +265,118 @@ private:
     QString text_;
 };
 
-// One log of a report run: checked, made the log in use, then `report(services,
-// sink, log)`, which writes through `sink` and gives a report::PeriodReport;
-// its outcome is the log's exit status.
-template <typename Report>
-int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services& services,
-              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
-    if (log.file ? !useGivenLog(*log.file) : !defaultLogReadable()) return status::usage;
-    const report::PeriodReport written = report(services, sink, log);
+// Holds the log in use open for one report: every routine of the run reads
+// that one opened file.
+class HeldLog {
+public:
+    explicit HeldLog(std::error_code& error) : held_(platform::holdFile(platform::logPath(), error)) {}
+    ~HeldLog() {
+        platform::closeAllFiles();
+        platform::releaseHeldFile();
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    bool held_;
+};
+
+// One log of a report run (`file`, or the fixed path): found and checked,
+// made the log in use and opened once, every read of the run from that opened
+// file; then `report(services, sink)`, written through `out` into `output`.
+// Its outcome is the log's exit status, each trouble said in one line;
+// `several` names the log in a run over several.
+int reportLogTo(const std::optional<std::filesystem::path>& file, const QString* several, const QString& writeFailed,
+                std::FILE* output, platform::StreamText& out, bool& writeOk, const report::ByteSink& sink,
+                const ReportRequest& report) {
+    const platform::FoundLog found = file ? platform::findLogFile(*file) : platform::findFixedLog();
+    if (const auto problem = logProblem(found)) {
+        complain(*problem);
+        return status::usage;
+    }
+    if (file) platform::useLogFile(found.file);
+    const QString shown = file ? QString::fromStdU16String(platform::logPath()) : shownPath(found.file);
+
+    std::error_code holdError;
+    const HeldLog held(holdError);
+    if (!held) {
+        complain(QStringLiteral("il registro non si può leggere: ") + shown + QStringLiteral(" (") +
+                 reasonOf(holdError) + QLatin1Char(')'));
+        return status::usage;
+    }
+    // A standard output that is the log itself (a redirection onto it or onto
+    // a link of it) is never written: the report would change the log.
+    const auto logFile = platform::heldFileState();
+    const auto outFile = platform::streamState(output);
+    if (logFile && outFile && logFile->identity == outFile->identity) {
+        complain(QStringLiteral("lo standard output è il registro stesso (") + shown +
+                 QStringLiteral("): il rapporto non viene scritto, per non cambiare il registro"));
+        return status::usage;
+    }
+
+    const std::uint64_t failuresBefore = platform::readFailures().count;
+    bool outOfMemory = false;
+    report::PeriodReport written;
+    try {
+        written = report(platform::services(), sink);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     if (!out.flush()) writeOk = false;
-    if (!written.opened) return status::usage;
+    const platform::ReadFailures failures = platform::readFailures();
+    const bool readFailed = failures.count != failuresBefore;
+
+    // A log that shrank while it was read, below what its header announces:
+    // the entries past its end were read as empty slots.
+    const auto logAtEnd = platform::heldFileState();
+    const std::uint64_t announced = (static_cast<std::uint64_t>(std::max<int>(numcollegamenti, 0)) + 1) * slotSize;
+    if (logFile && logAtEnd && logAtEnd->size < logFile->size && logAtEnd->size < announced) {
+        complain(QStringLiteral("il registro si è accorciato durante la lettura: %1 (%2 byte, l'intestazione ne "
+                                "annuncia %3)")
+                     .arg(shown)
+                     .arg(logAtEnd->size)
+                     .arg(announced));
+    }
+
+    if (outOfMemory) {
+        complain(QStringLiteral("memoria esaurita: il rapporto su %1 è incompleto").arg(shown));
+        return status::outOfMemory;
+    }
+    if (!written.opened) {
+        // Nothing written: the loader's own message said that the log did not open.
+        complain(QStringLiteral("il registro non si può leggere: ") + shown);
+        return status::usage;
+    }
     if (!written.written || !writeOk) {
         complain(writeFailed);
         return status::writeFailed;
     }
+    if (readFailed) {
+        complain(QStringLiteral("la lettura del registro non è riuscita: %1 (%2): il rapporto è incompleto")
+                     .arg(shown, reasonOf(failures.last)));
+        if (written.damaged) complainDamaged(*written.damaged, several);
+        return status::readFailed;
+    }
+    if (!written.checked) {
+        complain(QStringLiteral("i costi del registro non si sono potuti controllare: ") + shown);
+        return status::readFailed;
+    }
     if (written.damaged) {
-        complainDamaged(*written.damaged, several ? &log.shown : nullptr);
+        complainDamaged(*written.damaged, several);
         return status::damaged;
     }
     return status::done;
+}
+
+// One log of a run over `logs`: reportLogTo on standard output, `report(services,
+// sink, log)` being its report.
+template <typename Report>
+int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services&,
+              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
+    return reportLogTo(
+        log.file, several ? &log.shown : nullptr, writeFailed, stdout, out, writeOk, sink,
+        [&](platform::Services& services, const report::ByteSink& to) { return report(services, to, log); });
 }
 
 // Runs a report over `logs`, one after another, on the core application alone
@@ -373,6 +474,7 @@ int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool
             report::PeriodSummaries read = report::periodSummaries(line.period, line.billingDay, format);
             report::PeriodReport outcome;
             outcome.opened = read.opened;
+            outcome.checked = read.checked;
             outcome.written = true;  // at the end of the run
             outcome.damaged = std::move(read.damaged);
             if (!read.opened) return outcome;
@@ -483,6 +585,42 @@ int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWin
 }
 
 }  // namespace
+
+int reportOneLog(const ReportRequest& request, const std::optional<std::filesystem::path>& log, std::FILE* output) {
+    platform::StreamText out(output);
+    bool writeOk = true;
+    const report::ByteSink sink = [&](std::string_view bytes) {
+        writeOk = out.write(bytes);
+        return writeOk;
+    };
+    const int result = reportLogTo(log, nullptr, QStringLiteral("impossibile scrivere il CSV sullo standard output"),
+                                   output, out, writeOk, sink, request);
+    platform::closeAllFiles();
+    return result;
+}
+
+ReportRequest csvRequest(const CommandLine& line) {
+    return [line](platform::Services& services, const report::ByteSink& sink) {
+        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+        return report::writePeriodCsv(line.period, options, sink,
+                                      line.json ? report::EntriesForm::jsonLines : report::EntriesForm::csv);
+    };
+}
+
+ReportRequest summaryRequest(const CommandLine& line) {
+    return [line](platform::Services& services, const report::ByteSink& sink) {
+        const platform::NumberFormat format = services.numberFormat();
+        report::SummaryReport summary = report::periodSummaryCsv(
+            line.period, line.grouping, line.billingDay, format,
+            line.separator.value_or(report::defaultSeparator(format)), ui::userOrder(QLocale::system()));
+        report::PeriodReport written;
+        written.opened = summary.opened;
+        written.checked = summary.checked;
+        written.written = summary.opened && sink(summary.csv);
+        written.damaged = std::move(summary.damaged);
+        return written;
+    };
+}
 
 QtCommandLine::QtCommandLine(int argc, char** argv) {
     static char fallback[] = "registro-viewer";
@@ -624,14 +762,21 @@ QString usageText() {
     }
     text += QStringLiteral(
         "\n"
-        "Stato di uscita:\n"
-        "  0  fatto\n"
-        "  1  lo standard output non si può scrivere (il CSV, l'aiuto, la versione),\n"
-        "     oppure il registro non si apre all'avvio e il programma termina\n"
-        "  2  uso errato o registro che non si può leggere\n"
-        "  3  registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato)\n"
-        "  Con più registri: lo stato peggiore fra i loro (3 prima di 2); ognuno che\n"
-        "  non si può leggere o è danneggiato è nominato sullo standard error.\n");
+        "Stato di uscita (che cosa ne è del rapporto):\n"
+        "  0  fatto: scritto per intero\n"
+        "  1  lo standard output non si può scrivere: il rapporto (o l'aiuto, la\n"
+        "     versione) non è scritto per intero; oppure il registro non si apre\n"
+        "     all'avvio e il programma termina\n"
+        "  2  nulla è scritto e nessuna finestra si apre: uso errato, un registro\n"
+        "     che non si può leggere, o uno standard output che è il registro stesso\n"
+        "  3  registro danneggiato: il rapporto è scritto per intero, nessun file è\n"
+        "     cambiato\n"
+        "  4  una lettura del registro non è riuscita: il rapporto è incompleto\n"
+        "  5  memoria esaurita: il rapporto è incompleto, o il programma con le sue\n"
+        "     finestre termina dopo averlo detto\n"
+        "Con più registri: lo stato peggiore fra i loro; ognuno che non si può leggere\n"
+        "o è danneggiato è nominato sullo standard error. Ogni stato diverso da 0 ha\n"
+        "il suo motivo sullo standard error.\n");
     return text;
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // The command line: registro-viewer [OPTIONS] [LOG].
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <QString>
 #include <QStringList>
 
+#include "platform/logpath.h"
+#include "platform/services.h"
+#include "report/entriescsv.h"
 #include "report/entriesreport.h"
 #include "report/summary.h"
 
@@ -13,11 +19,15 @@ namespace callog::app {
 
 // Exit statuses of the program. A start that cannot open the log ends with 1
 // as well, through the services' end of the program.
+// Each says what became of the output.
 namespace status {
-inline constexpr int done = 0;
-inline constexpr int writeFailed = 1;  // standard output could not be written
-inline constexpr int usage = 2;        // a wrong command line or a log that cannot be read
-inline constexpr int damaged = 3;      // a log the viewer would take for damaged
+inline constexpr int done = 0;         // written whole
+inline constexpr int writeFailed = 1;  // standard output could not be written: the output is not whole
+inline constexpr int usage = 2;        // nothing written: a wrong command line, a log that cannot be read,
+                                       // or a standard output that is the log
+inline constexpr int damaged = 3;      // written whole, of a log the viewer would take for damaged
+inline constexpr int readFailed = 4;   // written, but a read of the log failed: the output is not the log's
+inline constexpr int outOfMemory = 5;  // memory ran out: the output stops short
 }  // namespace status
 
 struct CommandLine {
@@ -34,6 +44,22 @@ struct CommandLine {
     bool byLog = false;                                   // --summary=log: a row per log
     int billingDay = report::firstBillingDay;             // --billing-day
 };
+
+// What stands in the way of reading a log found for the command line, as one
+// line in Italian; nothing for a log that can be read.
+std::optional<QString> logProblem(const platform::FoundLog& found);
+
+// A report over the log in use: writes through the sink, says what it wrote.
+using ReportRequest = std::function<report::PeriodReport(platform::Services&, const report::ByteSink&)>;
+ReportRequest csvRequest(const CommandLine& line);
+ReportRequest summaryRequest(const CommandLine& line);
+
+// One report over one log (`log`, or the fixed path): the log found and
+// opened once, every read of the run from that opened file; the report
+// written to `output`, each trouble said in one line on standard error.
+// Returns the exit status. Needs a core application and the installed
+// services; changes no file, and leaves the log in use at `log`.
+int reportOneLog(const ReportRequest& request, const std::optional<std::filesystem::path>& log, std::FILE* output);
 
 // Reads the arguments after the program's name is taken off the front.
 CommandLine parseCommandLine(const QStringList& arguments);

@@ -90,9 +90,8 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
     report.written = form == EntriesForm::jsonLines ? writeTableJsonLines(tabella, numrighe, options, sink)
                                                     : writeTableCsv(tabella, numrighe, options, sink);
 
-    bool opened = false;
-    report.damaged = findDamagedCost(period.mode, opened);
-    report.opened = opened;
+    report.opened = true;
+    report.damaged = findDamagedCost(period.mode, report.checked);
     return report;
 }
 

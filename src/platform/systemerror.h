@@ -1,0 +1,14 @@
+#pragma once
+// Why a call of the system failed, in the user's words.
+
+#include <string>
+#include <system_error>
+
+namespace callog::platform {
+
+// The reason of `error` in Italian ("il disco è pieno", "troppi file aperti",
+// "il nome è troppo lungo", ...), lower case, without a final stop; the
+// system's own text for a reason this table does not know.
+std::u16string reasonText(std::error_code error);
+
+}  // namespace callog::platform
