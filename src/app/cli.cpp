@@ -210,17 +210,6 @@ std::optional<QString> logProblem(const platform::FoundLog& found) {
 
 namespace {
 
-// Makes the command line's log the log in use; false (after saying why) when it cannot be read.
-bool useGivenLog(const std::filesystem::path& given) {
-    const platform::FoundLog found = platform::findLogFile(given);
-    if (const auto problem = logProblem(found)) {
-        complain(*problem);
-        return false;
-    }
-    platform::useLogFile(found.file);
-    return true;
-}
-
 // A log of a report run: its file (nothing: the fixed path) and its path as
 // given or found, which names it in a run over several.
 struct ReportLog {
@@ -586,6 +575,33 @@ int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWin
 
 }  // namespace
 
+bool useViewerLog(const std::filesystem::path& given, ViewerStart start, int argc, char** argv) {
+    const platform::FoundLog found = platform::findLogFile(given);
+    const auto problem = logProblem(found);
+    if (!problem) {
+        platform::useLogFile(found.file);
+        return true;
+    }
+    complain(*problem);
+    if (start == ViewerStart::console) return false;
+    // Started for its windows (from a file manager, say), the user may see no
+    // standard error: the reason in a message box too.
+    std::optional<QtCommandLine> qt;
+    std::optional<QApplication> application;
+    platform::QtServices services;
+    platform::Services* previous = nullptr;
+    if (QCoreApplication::instance() == nullptr) {
+        qt.emplace(argc, argv);
+        application.emplace(qt->argc(), qt->argv());
+        previous = platform::installServices(&services);
+    }
+    QString text = *problem;
+    text[0] = text[0].toUpper();
+    platform::services().messageBox(text.toStdU16String(), u"Attenzione");
+    if (application) platform::installServices(previous);
+    return false;
+}
+
 int reportOneLog(const ReportRequest& request, const std::optional<std::filesystem::path>& log, std::FILE* output) {
     platform::StreamText out(output);
     bool writeOk = true;
@@ -825,7 +841,10 @@ int run(int argc, char** argv) {
         case CommandLine::Action::summary: return runReportOf(line, given, argc, argv);
         case CommandLine::Action::viewer: break;
     }
-    if (!given.empty() && !useGivenLog(given.front())) return status::usage;
+    if (!given.empty() &&
+        !useViewerLog(given.front(), platform::windowsCanBeShown() ? ViewerStart::windowed : ViewerStart::console, argc,
+                      argv))
+        return status::usage;
     return runViewer(argc, argv,
                      !given.empty() ? WindowedStart::namedLog
                      : line.recent  ? WindowedStart::recentLog

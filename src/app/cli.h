@@ -61,6 +61,17 @@ ReportRequest summaryRequest(const CommandLine& line);
 // services; changes no file, and leaves the log in use at `log`.
 int reportOneLog(const ReportRequest& request, const std::optional<std::filesystem::path>& log, std::FILE* output);
 
+// How the program was started for its windows: where a window can be seen,
+// or where none can (no display, an offscreen platform).
+enum class ViewerStart { windowed, console };
+
+// Makes the log named for the viewer the log in use. When it cannot be read,
+// says why in one line on standard error and, at a windowed start, in a
+// message box too (through the installed services where an application
+// exists already, else on an application of its own); then returns false and
+// the program ends with status 2, without opening a window.
+bool useViewerLog(const std::filesystem::path& given, ViewerStart start, int argc, char** argv);
+
 // Reads the arguments after the program's name is taken off the front.
 CommandLine parseCommandLine(const QStringList& arguments);
 

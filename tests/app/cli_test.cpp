@@ -153,6 +153,9 @@ int execute(const fs::path& folder, const std::vector<std::string>& arguments, c
         }
         ::FreeEnvironmentStringsW(block);
     }
+    // Windows always has a display: on the offscreen platform a start for the
+    // windows shows none, and no message box that no one could close.
+    variables.emplace_back(L"QT_QPA_PLATFORM=offscreen");
     std::wstring environment;
     for (const auto& v : variables) environment += v + L'\0';
     environment += L'\0';
