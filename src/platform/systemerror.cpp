@@ -3,6 +3,11 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/files_native.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace callog::platform {
 
@@ -35,6 +40,22 @@ std::u16string reasonText(std::error_code error) {
     if (error == std::error_code(EDQUOT, std::generic_category())) return u"lo spazio concesso sul disco è esaurito";
 #endif
     return nativeText(error.message());
+}
+
+void clearSystemError() {
+    errno = 0;
+#ifdef _WIN32
+    ::SetLastError(0);
+#endif
+}
+
+std::error_code lastSystemError() {
+#ifdef _WIN32
+    // Qt's files call Win32, which leaves its reason in GetLastError; the C
+    // runtime's calls leave theirs in errno.
+    if (::GetLastError() == 0 && errno != 0) return {errno, std::generic_category()};
+#endif
+    return native::lastError();
 }
 
 }  // namespace callog::platform
