@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -539,6 +540,37 @@ int runReportOf(const CommandLine& line, const std::vector<std::filesystem::path
     return reported == status::writeFailed ? reported : std::max(result, reported);
 }
 
+// Memory ran out under the windows: said on standard error and, where a
+// window can be seen, in a message box; then the program ends with its
+// status, its files closed, instead of an abort.
+[[noreturn]] void viewerOutOfMemory() {
+    platform::closeAllFiles();
+    try {
+        complain(QStringLiteral("memoria esaurita: il programma termina"));
+        if (platform::windowsCanBeShown())
+            platform::services().messageBox(u"Memoria esaurita: il programma termina.", u"Attenzione");
+    } catch (const std::bad_alloc&) {
+        // Not even that much memory: the status says it.
+    }
+    std::fflush(stderr);
+    std::_Exit(status::outOfMemory);
+}
+
+// The viewer's application: an event whose handling runs out of memory ends
+// the program as viewerOutOfMemory says.
+class ViewerApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            viewerOutOfMemory();
+        }
+    }
+};
+
 // How the windows start.
 enum class WindowedStart {
     startWindow,  // the start window alone, as without arguments
@@ -557,7 +589,7 @@ bool useRecentLog() {
 
 int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWindow) {
     QtCommandLine qt(argc, argv);
-    QApplication application(qt.argc(), qt.argv());
+    ViewerApplication application(qt.argc(), qt.argv());
 
     platform::QtServices services;
     platform::installServices(&services);
@@ -568,9 +600,13 @@ int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWin
     ui::Program program;
     // The program decides its end itself: when neither of its windows is open.
     QObject::connect(&program, &ui::Program::finished, &application, &QApplication::quit, Qt::QueuedConnection);
-    program.start();
-    if (how != WindowedStart::startWindow) ui::showViewerOnNamedLog(program);
-    return QApplication::exec();
+    try {
+        program.start();
+        if (how != WindowedStart::startWindow) ui::showViewerOnNamedLog(program);
+        return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        viewerOutOfMemory();
+    }
 }
 
 }  // namespace

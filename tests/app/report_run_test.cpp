@@ -22,6 +22,12 @@
 #include "support/doubles.h"
 #include "support/fixture_log.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 // Allocations above this size fail while it is not 0: memory that runs out
 // for the large blocks (the table of a log) while small ones still come.
 namespace {
@@ -245,6 +251,29 @@ TEST_F(ReportRun, MemoryThatRunsOutEndsWithStatusFive) {
         const Outcome after = run(kind);
         EXPECT_EQ(after.status, status::done) << after.err;
     }
+}
+
+// Too many open files: said so, not taken for a log that cannot be read at all.
+TEST_F(ReportRun, TooManyOpenFilesIsSaidSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the C runtime of Windows gives thousands of files before it refuses one";
+#else
+    threeEntries().write(folder.log());
+    fs::current_path(folder.path());
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit few = previous;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    const platform::FoundLog found = platform::findLogFile("Registro.dat");
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    const auto problem = app::logProblem(found);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->toStdString(), "il registro non si può leggere: Registro.dat (troppi file aperti)");
+#endif
 }
 
 }  // namespace
