@@ -60,12 +60,20 @@ void freeAligned(void* p) {
 }
 }  // namespace
 
+// The array forms too: on Windows the C++ library's own forward to the plain
+// ones stays inside its DLL.
 void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeAligned(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
 
 namespace callog {
 namespace {
@@ -188,7 +196,13 @@ TEST_F(ReportRun, EveryReadOfARunIsOfTheFileItOpened) {
         const char* name;
         std::function<void(const fs::path& log)> act;
     } changes[] = {
-        {"replaced", [&](const fs::path& log) { fs::rename(other, log); }},
+        // Moved aside and another put at its name (Windows lets no rename
+        // replace a file that is open).
+        {"replaced",
+         [&](const fs::path& log) {
+             fs::rename(log, outputs.path() / "vecchio.dat");
+             fs::rename(other, log);
+         }},
         {"removed", [](const fs::path& log) { fs::remove(log); }},
     };
     for (const char* kind : reports) {
@@ -201,6 +215,7 @@ TEST_F(ReportRun, EveryReadOfARunIsOfTheFileItOpened) {
             // The first reads are of the count, of the period's entries and of their costs.
             for (int read = 1; read <= 3; ++read) {
                 SCOPED_TRACE(std::string(kind) + ", " + change.name + " before read " + std::to_string(read));
+                fs::remove(outputs.path() / "vecchio.dat");
                 threeEntries().write(folder.log());
                 LogBuilder().add(entry(oleDate(2001, 1, 1), 99, u",5", u"altro")).write(other);
                 fs::current_path(folder.path());

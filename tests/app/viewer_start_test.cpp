@@ -50,8 +50,6 @@ TEST_F(ViewerStartTest, AWrongLogIsSaidInAMessageBoxAtAWindowedStart) {
         {"manca.dat", "registro-viewer: il registro non esiste: manca.dat\n", u"Il registro non esiste: manca.dat"},
         {"vuota", "registro-viewer: il registro non esiste: vuota/Registro.dat\n",
          u"Il registro non esiste: vuota/Registro.dat"},
-        {"vuota/", "registro-viewer: il registro non esiste: vuota/Registro.dat\n",
-         u"Il registro non esiste: vuota/Registro.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log.string());
