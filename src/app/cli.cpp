@@ -556,21 +556,6 @@ int runReportOf(const CommandLine& line, const std::vector<std::filesystem::path
     std::_Exit(status::outOfMemory);
 }
 
-// The viewer's application: an event whose handling runs out of memory ends
-// the program as viewerOutOfMemory says.
-class ViewerApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::bad_alloc&) {
-            viewerOutOfMemory();
-        }
-    }
-};
-
 // How the windows start.
 enum class WindowedStart {
     startWindow,  // the start window alone, as without arguments
@@ -672,6 +657,14 @@ ReportRequest summaryRequest(const CommandLine& line) {
         written.damaged = std::move(summary.damaged);
         return written;
     };
+}
+
+bool ViewerApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        viewerOutOfMemory();
+    }
 }
 
 QtCommandLine::QtCommandLine(int argc, char** argv) {

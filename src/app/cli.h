@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +98,16 @@ public:
 private:
     int argc_ = 1;
     char* argv_[2] = {};
+};
+
+// The application the windows run on: memory that runs out while an event is
+// handled is said on standard error and, where a window can be seen, in a
+// message box; then the program ends with status::outOfMemory, its files
+// closed, instead of an abort.
+class ViewerApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // Runs the program for `argv`: with no argument the start window, as always;
