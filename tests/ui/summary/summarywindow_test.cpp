@@ -823,9 +823,12 @@ TEST_F(SummaryWindowTest, AMonthThePeriodCutsShortSaysWhichPartIsIn) {
         // The window follows longer names as far as the screen lets it.
         QApplication::processEvents();
         SCOPED_TRACE(step.months.first().toStdString());
-        if (step.months.first().contains(QStringLiteral("(dal"))) EXPECT_GT(s->width(), before);
-        if (s->width() < s->screen()->availableGeometry().width())
+        if (step.months.first().contains(QStringLiteral("(dal"))) {
+            EXPECT_GT(s->width(), before);
+        }
+        if (s->width() < s->screen()->availableGeometry().width()) {
             EXPECT_EQ(s->monthTable->horizontalScrollBar()->maximum(), 0);
+        }
     }
     EXPECT_EQ(s->monthChart->bars().first().label, QStringLiteral("15/02/2000 – 14/03/2000"));
     s->billingDayBox->setValue(1);
