@@ -369,6 +369,25 @@ int reportLog(const ReportLog& log, bool several, const QString& writeFailed, pl
         [&](platform::Services& services, const report::ByteSink& to) { return report(services, to, log); });
 }
 
+// The log of the run that standard output writes into, if any: looked at by
+// its path before anything is read (each log's own run checks it again on the
+// file it holds open).
+std::optional<QString> logOnStandardOutput(const std::vector<ReportLog>& logs) {
+    const auto out = platform::standardOutputState();
+    if (!out) return std::nullopt;
+    for (const ReportLog& log : logs) {
+        const platform::FoundLog found = log.file ? platform::findLogFile(*log.file) : platform::findFixedLog();
+        if (found.check != platform::LogCheck::ok) continue;
+        const auto state = platform::stateAt(found.file);
+        if (!state || state->identity != out->identity) continue;
+        // Named as the log's own run names it: its absolute path.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(found.file, ec);
+        return shownPath((ec ? found.file : absolute).lexically_normal());
+    }
+    return std::nullopt;
+}
+
 // Runs a report over `logs`, one after another, on the core application alone
 // (no display, no platform plugin) with the console's services: reportLog for
 // each, then `finish(sink)`, which writes what the run gathered (false when
@@ -384,6 +403,13 @@ int runReport(const std::vector<ReportLog>& logs, bool several, const QString& w
     platform::Services* previous = platform::installServices(&services);
 
     int result = status::done;
+    if (const auto log = logOnStandardOutput(logs)) {
+        // Nothing is written, not even the reports of the other logs into this one.
+        complain(QStringLiteral("lo standard output è il registro stesso (") + *log +
+                 QStringLiteral("): il rapporto non viene scritto, per non cambiare il registro"));
+        platform::installServices(previous);
+        return status::usage;
+    }
     {
         bool writeOk = true;
         platform::StreamText out(stdout);

@@ -879,6 +879,7 @@ TEST_F(CommandLine, SummaryEndsWithTheStatusesOfCsv) {
 TEST_F(CommandLine, AStandardOutputThatIsTheLogIsRefused) {
     writeLog(folder.log());
     fs::create_hard_link(folder.log(), folder.path() / "collegamento.dat");
+    writeLog(folder.path() / "altro.dat");
     const auto before = snapshot(folder.path());
     const std::string refused = "): il rapporto non viene scritto, per non cambiare il registro\n";
     const struct {
@@ -893,6 +894,9 @@ TEST_F(CommandLine, AStandardOutputThatIsTheLogIsRefused) {
         {{"--summary=month", "Registro.dat"}, "Registro.dat", "Registro.dat"},
         {{"--summary=user"}, "collegamento.dat", "Registro.dat"},
         {{"--csv"}, "Registro.dat", "Registro.dat"},
+        // One log of several: nothing of the others is written into it either.
+        {{"--csv", "altro.dat", "collegamento.dat"}, "Registro.dat", "collegamento.dat"},
+        {{"--summary=log", "collegamento.dat", "altro.dat"}, "Registro.dat", "collegamento.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " > " + c.output.string());
