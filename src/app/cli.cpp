@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "logfile/format.h"
 #include "platform/consoleservices.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
@@ -27,12 +30,14 @@
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "platform/streamtext.h"
+#include "platform/systemerror.h"
 #include "report/csv.h"
 #include "report/entriescsv.h"
 #include "report/entriesreport.h"
 #include "report/summarycsv.h"
 #include "report/summaryreport.h"
 #include "report/summarysum.h"
+#include "state/shared.h"
 #include "ui/csvoptions.h"
 #include "ui/qttranslations.h"
 #include "ui/userorder.h"
@@ -118,12 +123,29 @@ QString optionNames(const OptionEntry& option) {
     return text;
 }
 
-// Turns QCommandLineParser's own (English) complaint into Italian.
-QString parserError(const QCommandLineParser& parser) {
+// An option's name as the user wrote it among `arguments`: "--x" or "-x".
+QString writtenOption(const QStringList& arguments, const QString& name) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        for (const QLatin1String dashes : {QLatin1String("--"), QLatin1String("-")}) {
+            if (argument.startsWith(dashes) && argument.mid(dashes.size()).section(QLatin1Char('='), 0, 0) == name)
+                return dashes + name;
+        }
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// Turns QCommandLineParser's own (English) complaint into Italian, naming
+// options as they were written.
+QString parserError(const QCommandLineParser& parser, const QStringList& arguments) {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().constFirst();
-        return QStringLiteral("opzione sconosciuta: ") +
-               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QString written = writtenOption(arguments, name);
+        QString error = QStringLiteral("opzione sconosciuta: ") + written;
+        // "-chiamate.dat": a log whose name starts with a dash, most likely.
+        if (name.size() > 1 && !written.startsWith(QLatin1String("--")))
+            error += QStringLiteral(" (un LOG il cui nome comincia con \"-\" va scritto dopo \"--\")");
+        return error;
     }
     const QString text = parser.errorText();
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
@@ -134,17 +156,27 @@ QString parserError(const QCommandLineParser& parser) {
     return QStringLiteral("argomenti non validi");
 }
 
+// A whole number written in decimal digits alone, leading zeros allowed, from
+// `low` to `high`; nothing otherwise.
+std::optional<int> plainNumber(const QString& text, int low, int high) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    qsizetype first = 0;
+    while (first + 1 < text.size() && text.at(first) == QLatin1Char('0')) ++first;
+    if (text.size() - first > 9) return std::nullopt;  // beyond any bound here
+    const int n = text.mid(first).toInt();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
 std::optional<report::Period> periodNamed(const QString& name) {
     if (name == QLatin1String("all")) return report::Period{1, 0};
     if (name == QLatin1String("month")) return report::Period{3, 0};
     if (name.startsWith(QLatin1String("months:"))) {
-        const QString digits = name.mid(7);
-        // Plain decimal digits only: the number the months box takes, 1 to 32767.
-        static const QRegularExpression plain(QStringLiteral("^[0-9]{1,5}$"));
-        if (!plain.match(digits).hasMatch()) return std::nullopt;
-        const int n = digits.toInt();
-        if (n < 1 || n > 32767) return std::nullopt;
-        return report::Period{3, static_cast<std::int16_t>(n - 1)};
+        // The number the months box takes, 1 to 32767.
+        const auto n = plainNumber(name.mid(7), 1, 32767);
+        if (!n) return std::nullopt;
+        return report::Period{3, static_cast<std::int16_t>(*n - 1)};
     }
     return std::nullopt;
 }
@@ -169,39 +201,32 @@ QString shownPath(const std::filesystem::path& path) { return QString::fromStdU1
 QString argumentText(const char* argument) { return QString::fromStdU16String(platform::nativeText(argument)); }
 #endif
 
-// Makes the command line's log the log in use; false (after saying why) when it cannot be read.
-bool useGivenLog(const std::filesystem::path& given) {
-    const platform::FoundLog found = platform::findLogFile(given);
+QString reasonOf(std::error_code error) { return QString::fromStdU16String(platform::reasonText(error)); }
+
+}  // namespace
+
+std::optional<QString> logProblem(const platform::FoundLog& found) {
+    const QString shown = shownPath(found.file);
     switch (found.check) {
-        case platform::LogCheck::ok: platform::useLogFile(found.file); return true;
-        case platform::LogCheck::missing:
-            complain(QStringLiteral("il registro non esiste: ") + shownPath(found.file));
-            return false;
-        case platform::LogCheck::notRegular:
-            complain(QStringLiteral("il registro non è un file regolare: ") + shownPath(found.file));
-            return false;
+        case platform::LogCheck::ok: return std::nullopt;
+        case platform::LogCheck::missing: return QStringLiteral("il registro non esiste: ") + shown;
+        case platform::LogCheck::notRegular: return QStringLiteral("il registro non è un file regolare: ") + shown;
         case platform::LogCheck::unreadable:
-            complain(QStringLiteral("il registro non si può leggere: ") + shownPath(found.file));
-            return false;
+            return QStringLiteral("il registro non si può leggere: ") + shown +
+                   (found.error ? QStringLiteral(" (") + reasonOf(found.error) + QLatin1Char(')') : QString());
+        case platform::LogCheck::ambiguous: {
+            QStringList names;
+            for (const std::filesystem::path& name : found.alike) names << shownPath(name.filename());
+            const QString last = names.takeLast();
+            return QStringLiteral("non si sa quale registro usare: nella cartella %1 non c'è %2, ma ci sono %3 e %4")
+                .arg(shownPath(found.file.parent_path()), shownPath(found.file.filename()),
+                     names.join(QStringLiteral(", ")), last);
+        }
     }
-    return false;
+    return QStringLiteral("il registro non si può leggere: ") + shown;
 }
 
-// The default log of a report: the fixed path, which a report never creates.
-bool defaultLogReadable() {
-    const std::filesystem::path resolved = platform::resolvePath(platform::fixedLogPath);
-    const platform::FoundLog found = platform::findLogFile(resolved);
-    if (found.check == platform::LogCheck::ok && !std::filesystem::is_directory(resolved)) return true;
-    const QString shown = QString::fromStdU16String(std::u16string(platform::fixedLogPath));
-    switch (found.check) {
-        case platform::LogCheck::missing: complain(QStringLiteral("il registro non esiste: ") + shown); break;
-        case platform::LogCheck::unreadable:
-            complain(QStringLiteral("il registro non si può leggere: ") + shown);
-            break;
-        default: complain(QStringLiteral("il registro non è un file regolare: ") + shown); break;
-    }
-    return false;
-}
+namespace {
 
 std::optional<report::SortColumn> sortColumnNamed(const QString& name) {
     static const std::pair<QLatin1String, report::SortColumn> names[] = {
@@ -301,25 +326,137 @@ private:
     QString text_;
 };
 
-// One log of a report run: checked, made the log in use, then `report(services,
-// sink, log)`, which writes through `sink` and gives a report::PeriodReport;
-// its outcome is the log's exit status.
-template <typename Report>
-int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services& services,
-              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
-    if (log.file ? !useGivenLog(*log.file) : !defaultLogReadable()) return status::usage;
-    const report::PeriodReport written = report(services, sink, log);
+// Holds the log in use open for one report: every routine of the run reads
+// that one opened file.
+class HeldLog {
+public:
+    explicit HeldLog(std::error_code& error) : held_(platform::holdFile(platform::logPath(), error)) {}
+    ~HeldLog() {
+        platform::closeAllFiles();
+        platform::releaseHeldFile();
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    bool held_;
+};
+
+// One log of a report run (`file`, or the fixed path): found and checked,
+// made the log in use and opened once, every read of the run from that opened
+// file; then `report(services, sink)`, written through `out` into `output`.
+// Its outcome is the log's exit status, each trouble said in one line;
+// `several` names the log in a run over several.
+int reportLogTo(const std::optional<std::filesystem::path>& file, const QString* several, const QString& writeFailed,
+                std::FILE* output, platform::StreamText& out, bool& writeOk, const report::ByteSink& sink,
+                const ReportRequest& report) {
+    const platform::FoundLog found = file ? platform::findLogFile(*file) : platform::findFixedLog();
+    if (const auto problem = logProblem(found)) {
+        complain(*problem);
+        return status::usage;
+    }
+    if (file) platform::useLogFile(found.file);
+    const QString shown = file ? QString::fromStdU16String(platform::logPath()) : shownPath(found.file);
+
+    std::error_code holdError;
+    const HeldLog held(holdError);
+    if (!held) {
+        complain(QStringLiteral("il registro non si può leggere: ") + shown + QStringLiteral(" (") +
+                 reasonOf(holdError) + QLatin1Char(')'));
+        return status::usage;
+    }
+    // A standard output that is the log itself (a redirection onto it or onto
+    // a link of it) is never written: the report would change the log.
+    const auto logFile = platform::heldFileState();
+    const auto outFile = platform::streamState(output);
+    if (logFile && outFile && logFile->identity == outFile->identity) {
+        complain(QStringLiteral("lo standard output è il registro stesso (") + shown +
+                 QStringLiteral("): il rapporto non viene scritto, per non cambiare il registro"));
+        return status::usage;
+    }
+
+    const std::uint64_t failuresBefore = platform::readFailures().count;
+    bool outOfMemory = false;
+    report::PeriodReport written;
+    try {
+        written = report(platform::services(), sink);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     if (!out.flush()) writeOk = false;
-    if (!written.opened) return status::usage;
+    const platform::ReadFailures failures = platform::readFailures();
+    const bool readFailed = failures.count != failuresBefore;
+
+    // A log that shrank while it was read, below what its header announces:
+    // the entries past its end were read as empty slots.
+    const auto logAtEnd = platform::heldFileState();
+    const std::uint64_t announced = (static_cast<std::uint64_t>(std::max<int>(numcollegamenti, 0)) + 1) * slotSize;
+    if (logFile && logAtEnd && logAtEnd->size < logFile->size && logAtEnd->size < announced) {
+        complain(QStringLiteral("il registro si è accorciato durante la lettura: %1 (%2 byte, l'intestazione ne "
+                                "annuncia %3)")
+                     .arg(shown)
+                     .arg(logAtEnd->size)
+                     .arg(announced));
+    }
+
+    if (outOfMemory) {
+        complain(QStringLiteral("memoria esaurita: il rapporto su %1 è incompleto").arg(shown));
+        return status::outOfMemory;
+    }
+    if (!written.opened) {
+        // Nothing written: the loader's own message said that the log did not open.
+        complain(QStringLiteral("il registro non si può leggere: ") + shown);
+        return status::usage;
+    }
     if (!written.written || !writeOk) {
         complain(writeFailed);
         return status::writeFailed;
     }
+    if (readFailed) {
+        complain(QStringLiteral("la lettura del registro non è riuscita: %1 (%2): il rapporto è incompleto")
+                     .arg(shown, reasonOf(failures.last)));
+        if (written.damaged) complainDamaged(*written.damaged, several);
+        return status::readFailed;
+    }
+    if (!written.checked) {
+        complain(QStringLiteral("i costi del registro non si sono potuti controllare: ") + shown);
+        return status::readFailed;
+    }
     if (written.damaged) {
-        complainDamaged(*written.damaged, several ? &log.shown : nullptr);
+        complainDamaged(*written.damaged, several);
         return status::damaged;
     }
     return status::done;
+}
+
+// One log of a run over `logs`: reportLogTo on standard output, `report(services,
+// sink, log)` being its report.
+template <typename Report>
+int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services&,
+              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
+    return reportLogTo(
+        log.file, several ? &log.shown : nullptr, writeFailed, stdout, out, writeOk, sink,
+        [&](platform::Services& services, const report::ByteSink& to) { return report(services, to, log); });
+}
+
+// The log of the run that standard output writes into, if any: looked at by
+// its path before anything is read (each log's own run checks it again on the
+// file it holds open).
+std::optional<QString> logOnStandardOutput(const std::vector<ReportLog>& logs) {
+    const auto out = platform::standardOutputState();
+    if (!out) return std::nullopt;
+    for (const ReportLog& log : logs) {
+        const platform::FoundLog found = log.file ? platform::findLogFile(*log.file) : platform::findFixedLog();
+        if (found.check != platform::LogCheck::ok) continue;
+        const auto state = platform::stateAt(found.file);
+        if (!state || state->identity != out->identity) continue;
+        // Named as the log's own run names it: its absolute path.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(found.file, ec);
+        return shownPath((ec ? found.file : absolute).lexically_normal());
+    }
+    return std::nullopt;
 }
 
 // Runs a report over `logs`, one after another, on the core application alone
@@ -337,6 +474,13 @@ int runReport(const std::vector<ReportLog>& logs, bool several, const QString& w
     platform::Services* previous = platform::installServices(&services);
 
     int result = status::done;
+    if (const auto log = logOnStandardOutput(logs)) {
+        // Nothing is written, not even the reports of the other logs into this one.
+        complain(QStringLiteral("lo standard output è il registro stesso (") + *log +
+                 QStringLiteral("): il rapporto non viene scritto, per non cambiare il registro"));
+        platform::installServices(previous);
+        return status::usage;
+    }
     {
         bool writeOk = true;
         platform::StreamText out(stdout);
@@ -419,6 +563,7 @@ int runSummary(const CommandLine& line, const std::vector<ReportLog>& logs, bool
             report::PeriodSummaries read = report::periodSummaries(line.period, line.billingDay, format);
             report::PeriodReport outcome;
             outcome.opened = read.opened;
+            outcome.checked = read.checked;
             outcome.written = true;  // at the end of the run
             outcome.damaged = std::move(read.damaged);
             if (!read.opened) return outcome;
@@ -494,6 +639,22 @@ int runReportOf(const CommandLine& line, const std::vector<std::filesystem::path
     return reported == status::writeFailed ? reported : std::max(result, reported);
 }
 
+// Memory ran out under the windows: said on standard error and, where a
+// window can be seen, in a message box; then the program ends with its
+// status, its files closed, instead of an abort.
+[[noreturn]] void viewerOutOfMemory() {
+    platform::closeAllFiles();
+    try {
+        complain(QStringLiteral("memoria esaurita: il programma termina"));
+        if (platform::windowsCanBeShown())
+            platform::services().messageBox(u"Memoria esaurita: il programma termina.", u"Attenzione");
+    } catch (const std::bad_alloc&) {
+        // Not even that much memory: the status says it.
+    }
+    std::fflush(stderr);
+    std::_Exit(status::outOfMemory);
+}
+
 // How the windows start.
 enum class WindowedStart {
     startWindow,  // the start window alone, as without arguments
@@ -512,7 +673,7 @@ bool useRecentLog() {
 
 int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWindow) {
     QtCommandLine qt(argc, argv);
-    QApplication application(qt.argc(), qt.argv());
+    ViewerApplication application(qt.argc(), qt.argv());
 
     platform::QtServices services;
     platform::installServices(&services);
@@ -523,12 +684,87 @@ int runViewer(int argc, char** argv, WindowedStart how = WindowedStart::startWin
     ui::Program program;
     // The program decides its end itself: when neither of its windows is open.
     QObject::connect(&program, &ui::Program::finished, &application, &QApplication::quit, Qt::QueuedConnection);
-    program.start();
-    if (how != WindowedStart::startWindow) ui::showViewerOnNamedLog(program);
-    return QApplication::exec();
+    try {
+        program.start();
+        if (how != WindowedStart::startWindow) ui::showViewerOnNamedLog(program);
+        return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        viewerOutOfMemory();
+    }
 }
 
 }  // namespace
+
+bool useViewerLog(const std::filesystem::path& given, ViewerStart start, int argc, char** argv) {
+    const platform::FoundLog found = platform::findLogFile(given);
+    const auto problem = logProblem(found);
+    if (!problem) {
+        platform::useLogFile(found.file);
+        return true;
+    }
+    complain(*problem);
+    if (start == ViewerStart::console) return false;
+    // Started for its windows (from a file manager, say), the user may see no
+    // standard error: the reason in a message box too.
+    std::optional<QtCommandLine> qt;
+    std::optional<QApplication> application;
+    platform::QtServices services;
+    platform::Services* previous = nullptr;
+    if (QCoreApplication::instance() == nullptr) {
+        qt.emplace(argc, argv);
+        application.emplace(qt->argc(), qt->argv());
+        previous = platform::installServices(&services);
+    }
+    QString text = *problem;
+    text[0] = text[0].toUpper();
+    platform::services().messageBox(text.toStdU16String(), u"Attenzione");
+    if (application) platform::installServices(previous);
+    return false;
+}
+
+int reportOneLog(const ReportRequest& request, const std::optional<std::filesystem::path>& log, std::FILE* output) {
+    platform::StreamText out(output);
+    bool writeOk = true;
+    const report::ByteSink sink = [&](std::string_view bytes) {
+        writeOk = out.write(bytes);
+        return writeOk;
+    };
+    const int result = reportLogTo(log, nullptr, QStringLiteral("impossibile scrivere il CSV sullo standard output"),
+                                   output, out, writeOk, sink, request);
+    platform::closeAllFiles();
+    return result;
+}
+
+ReportRequest csvRequest(const CommandLine& line) {
+    return [line](platform::Services& services, const report::ByteSink& sink) {
+        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+        return report::writePeriodCsv(line.period, options, sink,
+                                      line.json ? report::EntriesForm::jsonLines : report::EntriesForm::csv);
+    };
+}
+
+ReportRequest summaryRequest(const CommandLine& line) {
+    return [line](platform::Services& services, const report::ByteSink& sink) {
+        const platform::NumberFormat format = services.numberFormat();
+        report::SummaryReport summary = report::periodSummaryCsv(
+            line.period, line.grouping, line.billingDay, format,
+            line.separator.value_or(report::defaultSeparator(format)), ui::userOrder(QLocale::system()));
+        report::PeriodReport written;
+        written.opened = summary.opened;
+        written.checked = summary.checked;
+        written.written = summary.opened && sink(summary.csv);
+        written.damaged = std::move(summary.damaged);
+        return written;
+    };
+}
+
+bool ViewerApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        viewerOutOfMemory();
+    }
+}
 
 QtCommandLine::QtCommandLine(int argc, char** argv) {
     static char fallback[] = "registro-viewer";
@@ -550,7 +786,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.error = error;
         return line;
     };
-    if (!parser.parse(QStringList{programName} + arguments)) return usageError(parserError(parser));
+    if (!parser.parse(QStringList{programName} + arguments)) return usageError(parserError(parser, arguments));
     if (parser.isSet(QStringLiteral("help"))) {
         line.action = CommandLine::Action::help;
         return line;
@@ -563,6 +799,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const bool summary = parser.isSet(QStringLiteral("summary"));
     const bool json = parser.isSet(QStringLiteral("json"));
     line.logs = parser.positionalArguments();
+    if (line.logs.contains(QString())) return usageError(QStringLiteral("il nome del registro è vuoto"));
     if (line.logs.size() > 1 && !csv && !summary && !json)
         return usageError(QStringLiteral("un solo registro alla volta"));
 
@@ -579,7 +816,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     for (const QString& name : {QStringLiteral("period"), QStringLiteral("separator")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
         if (parser.isSet(name) && !csv && !summary && !json)
-            return usageError(QStringLiteral("--%1 vale solo con --csv").arg(name));
+            return usageError(name == QLatin1String("period")
+                                  ? QStringLiteral("--period vale solo con --csv, --json o --summary")
+                                  : QStringLiteral("--separator vale solo con --csv o --summary"));
     }
     for (const QString& name : {QStringLiteral("summary"), QStringLiteral("billing-day")}) {
         if (parser.values(name).size() > 1) return usageError(QStringLiteral("--%1 data più volte").arg(name));
@@ -603,11 +842,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(QStringLiteral("billing-day"))) {
         const QString day = parser.value(QStringLiteral("billing-day"));
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
-        const int d = digits.match(day).hasMatch() ? day.toInt() : 0;
-        if (d < report::firstBillingDay || d > report::lastBillingDay)
-            return usageError(QStringLiteral("giorno di inizio non valido: ") + day);
-        line.billingDay = d;
+        const auto d = plainNumber(day, report::firstBillingDay, report::lastBillingDay);
+        if (!d) return usageError(QStringLiteral("giorno di inizio non valido: ") + day);
+        line.billingDay = *d;
     }
     if (parser.isSet(QStringLiteral("period"))) {
         const auto period = periodNamed(parser.value(QStringLiteral("period")));
@@ -627,6 +864,29 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return line;
 }
 
+namespace {
+
+constexpr qsizetype usageWidth = 80;
+
+// `text` broken between words into lines of at most usageWidth columns, each
+// after `indent` spaces.
+QString wrapped(const QString& text, int indent) {
+    const QString margin(indent, QLatin1Char(' '));
+    QString out;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && margin.size() + line.size() + 1 + word.size() > usageWidth) {
+            out += margin + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty()) out += margin + line + QLatin1Char('\n');
+    return out;
+}
+
+}  // namespace
+
 QString usageText() {
     QString text = QStringLiteral(
         "Uso: registro-viewer [OPZIONI] [LOG]\n"
@@ -643,18 +903,25 @@ QString usageText() {
         "Opzioni:\n");
     for (const OptionEntry& option : optionTable()) {
         text += QStringLiteral("  ") + optionNames(option) + QLatin1Char('\n');
-        text += QStringLiteral("      ") + option.description + QLatin1Char('\n');
+        text += wrapped(option.description, 6);
     }
     text += QStringLiteral(
         "\n"
-        "Stato di uscita:\n"
-        "  0  fatto\n"
-        "  1  lo standard output non si può scrivere (il CSV, l'aiuto, la versione),\n"
-        "     oppure il registro non si apre all'avvio e il programma termina\n"
-        "  2  uso errato o registro che non si può leggere\n"
-        "  3  registro danneggiato (il CSV è scritto lo stesso, nessun file è cambiato)\n"
-        "  Con più registri: lo stato peggiore fra i loro (3 prima di 2); ognuno che\n"
-        "  non si può leggere o è danneggiato è nominato sullo standard error.\n");
+        "Stato di uscita (che cosa ne è del rapporto):\n"
+        "  0  fatto: scritto per intero\n"
+        "  1  lo standard output non si può scrivere: il rapporto (o l'aiuto, la\n"
+        "     versione) non è scritto per intero; oppure il registro non si apre\n"
+        "     all'avvio e il programma termina\n"
+        "  2  nulla è scritto e nessuna finestra si apre: uso errato, un registro\n"
+        "     che non si può leggere, o uno standard output che è il registro stesso\n"
+        "  3  registro danneggiato: il rapporto è scritto per intero, nessun file è\n"
+        "     cambiato\n"
+        "  4  una lettura del registro non è riuscita: il rapporto è incompleto\n"
+        "  5  memoria esaurita: il rapporto è incompleto, o il programma con le sue\n"
+        "     finestre termina dopo averlo detto\n"
+        "Con più registri: lo stato peggiore fra i loro; ognuno che non si può leggere\n"
+        "o è danneggiato è nominato sullo standard error. Ogni stato diverso da 0 ha\n"
+        "il suo motivo sullo standard error.\n");
     return text;
 }
 
@@ -697,13 +964,16 @@ int run(int argc, char** argv) {
         case CommandLine::Action::version: return writeToStdout(versionText());
         case CommandLine::Action::usageError:
             complain(line.error);
-            writeOut(stderr, usageText());
+            writeOut(stderr, QStringLiteral("Usare --help per l'aiuto.\n"));
             return status::usage;
         case CommandLine::Action::csv:
         case CommandLine::Action::summary: return runReportOf(line, given, argc, argv);
         case CommandLine::Action::viewer: break;
     }
-    if (!given.empty() && !useGivenLog(given.front())) return status::usage;
+    if (!given.empty() &&
+        !useViewerLog(given.front(), platform::windowsCanBeShown() ? ViewerStart::windowed : ViewerStart::console, argc,
+                      argv))
+        return status::usage;
     return runViewer(argc, argv,
                      !given.empty() ? WindowedStart::namedLog
                      : line.recent  ? WindowedStart::recentLog

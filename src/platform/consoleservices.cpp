@@ -45,6 +45,22 @@ void ConsoleServices::messageBox(std::u16string_view text, std::u16string_view t
     writeText(stderr, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+bool windowsCanBeShown() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("QT_QPA_PLATFORM")) {
+        const std::string platform = std::getenv("QT_QPA_PLATFORM");
+        return platform.rfind("offscreen", 0) != 0 && platform.rfind("minimal", 0) != 0;
+    }
+#ifdef _WIN32
+    return true;
+#else
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
+}
+
 CivilDate ConsoleServices::today() { return systemToday(); }
 
 NumberFormat ConsoleServices::numberFormat() {

@@ -15,6 +15,11 @@ namespace callog::platform {
 // pathText keeps it) as "\xff". Every other character stays as it is.
 QString terminalText(const QString& text);
 
+// Whether a window the program opens can be seen: false without a display
+// (Linux: neither DISPLAY nor WAYLAND_DISPLAY, nor a Qt platform named) or on
+// Qt's offscreen and minimal platforms, where no one could close it.
+bool windowsCanBeShown();
+
 class ConsoleServices final : public Services {
 public:
     // Writes "title: text" as one line of UTF-8 on standard error, its control

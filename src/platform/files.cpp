@@ -83,9 +83,30 @@ std::map<FileNumber, OpenFile>& registry() {
 }
 
 ReadFaults* readFaults = nullptr;
+ReadFailures failures;
 
-// Whether the next read from the system may go ahead.
-bool readAllowed() { return readFaults == nullptr || readFaults->allowRead(); }
+void readFailed(std::error_code why) {
+    ++failures.count;
+    failures.last = why;
+}
+
+// Whether the next read from the system may go ahead; a read a ReadFaults
+// refuses fails as an input/output error.
+bool readAllowed() {
+    if (readFaults == nullptr || readFaults->allowRead()) return true;
+    readFailed(std::make_error_code(std::errc::io_error));
+    return false;
+}
+
+struct HeldFile {
+    std::u16string path;
+    int fd = -1;
+};
+
+std::optional<HeldFile>& held() {
+    static std::optional<HeldFile> file;
+    return file;
+}
 
 FileNumber nextNumber() {
     FileNumber n = 1;
@@ -285,11 +306,20 @@ Move moveWithoutReplacing(const fs::path& from, const fs::path& to, const FileId
     return Move::failed;
 }
 
+std::optional<Descriptor> duplicate(Descriptor fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return std::nullopt;
+    return copy;
+}
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
 }  // namespace native
 #endif
 
 std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
-    const auto fd = native::openForReading(resolvePath(path), createMissing);
+    const auto fd = held() && held()->path == path ? native::duplicate(held()->fd)
+                                                   : native::openForReading(resolvePath(path), createMissing);
     if (!fd) return std::nullopt;
     const FileNumber number = nextNumber();
     registry()[number].fd = *fd;
@@ -319,6 +349,7 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     while (got < fileBufferSize) {
         const std::int64_t r = native::readSome(f.fd, f.buffer.data() + got, fileBufferSize - got, pos + got);
         if (r < 0) {
+            readFailed(native::lastError());
             f.bufferAtEnd = false;
             return Fill::failed;
         }
@@ -347,7 +378,10 @@ std::optional<std::size_t> readDirect(const OpenFile& f, std::uint64_t pos, std:
     while (got < out.size()) {
         if (pos + got > native::maxOffset) break;
         const std::int64_t r = native::readSome(f.fd, out.data() + got, out.size() - got, pos + got);
-        if (r < 0) return std::nullopt;
+        if (r < 0) {
+            readFailed(native::lastError());
+            return std::nullopt;
+        }
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
@@ -435,6 +469,24 @@ void closeAllFiles() {
 
 ReadFaults* installReadFaults(ReadFaults* faults) { return std::exchange(readFaults, faults); }
 
+ReadFailures readFailures() { return failures; }
+
+bool holdFile(std::u16string_view path, std::error_code& error) {
+    releaseHeldFile();
+    const auto fd = native::openForReading(resolvePath(path), false);
+    if (!fd) {
+        error = native::lastError();
+        return false;
+    }
+    held() = HeldFile{std::u16string(path), *fd};
+    return true;
+}
+
+void releaseHeldFile() {
+    if (held()) native::close(held()->fd);
+    held().reset();
+}
+
 std::size_t openFileCount() { return registry().size(); }
 
 #ifndef _WIN32
@@ -455,6 +507,22 @@ std::optional<FileState> stateOf(FileNumber file) {
 std::optional<FileState> stateAt(const fs::path& path) { return native::stateAt(path); }
 
 std::optional<FileState> standardOutputState() { return native::standardOutputState(); }
+
+std::optional<FileState> streamState(std::FILE* stream) {
+    if (stream == nullptr) return std::nullopt;
+#ifdef _WIN32
+    const int fd = ::_fileno(stream);
+#else
+    const int fd = ::fileno(stream);
+#endif
+    if (fd < 0) return std::nullopt;
+    return native::stateOf(fd);
+}
+
+std::optional<FileState> heldFileState() {
+    if (!held()) return std::nullopt;
+    return native::stateOf(held()->fd);
+}
 
 bool sameFile(const fs::path& a, const fs::path& b) {
     const auto first = stateAt(a);

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace callog::platform {
 
@@ -94,6 +96,23 @@ public:
 // Installs `faults` (not owned; nullptr: none) and returns the one it replaces.
 ReadFaults* installReadFaults(ReadFaults* faults);
 
+// Reads from the system that failed (an input/output error, or one a
+// ReadFaults made fail), counted over the program's life, and why the last
+// one failed.
+struct ReadFailures {
+    std::uint64_t count = 0;
+    std::error_code last;
+};
+ReadFailures readFailures();
+
+// Opens the file at `path` once, read-only and never creating it, and holds it
+// open: until releaseHeldFile, every openFile of that same path text reads this
+// one opened file (through a number of its own, closed as any other), however
+// the file at the path is replaced, moved or removed meanwhile. False, with the
+// system's reason in `error`, when it cannot be opened or is not a regular file.
+bool holdFile(std::u16string_view path, std::error_code& error);
+void releaseHeldFile();
+
 // Closes one file; false when the number is not open.
 bool closeFile(FileNumber file);
 
@@ -131,6 +150,11 @@ std::optional<FileState> stateAt(const std::filesystem::path& path);
 // Of what the program's standard output writes into. Nothing when it is closed,
 // or when the system cannot tell.
 std::optional<FileState> standardOutputState();
+
+// Of the file a stream writes into (nothing where the system cannot tell: on
+// Windows a terminal or a pipe), and of the file holdFile holds.
+std::optional<FileState> streamState(std::FILE* stream);
+std::optional<FileState> heldFileState();
 
 // Whether two paths of this system name one file: the same path, a link to it,
 // a hard link, another spelling. Two paths of which one names nothing are the

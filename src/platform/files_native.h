@@ -52,6 +52,12 @@ Move moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 inline bool renameWithoutReplacingOffered = true;
 #endif
 
+// A second descriptor of the same opened file; nothing when the system refuses one.
+std::optional<Descriptor> duplicate(Descriptor file);
+
+// The reason of the last failed call of this thread (errno, or GetLastError on Windows).
+std::error_code lastError();
+
 #ifdef _WIN32
 // What `path` names, following links, as std::filesystem::status gives it, and also devices
 // (NUL, COM1) and pipes (\\.\pipe\...), which the C runtime cannot see.

@@ -67,6 +67,14 @@ std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::ui
 
 bool close(Descriptor file) { return ::_close(file) == 0; }
 
+std::optional<Descriptor> duplicate(Descriptor file) {
+    const int copy = ::_dup(file);
+    if (copy < 0) return std::nullopt;
+    return copy;
+}
+
+std::error_code lastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
 fs::file_type fileType(const fs::path& path, std::error_code& error) {
     error.clear();
     // No access asked: a device or a pipe is looked at, never read.

@@ -11,7 +11,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#include <fstream>
+#include <windows.h>
 #else
 #include <cerrno>
 
@@ -101,7 +101,8 @@ bool isRegistroName(const fs::path& name) {
 // only, which never creates a file, and closed again.
 #ifdef _WIN32
 FoundLog checkFile(const fs::path& file) {
-    FoundLog found{LogCheck::missing, file, {}};
+    FoundLog found;
+    found.file = file;
     std::error_code ec;
     const fs::file_type type = native::fileType(file, ec);
     if (type == fs::file_type::not_found) return found;
@@ -110,8 +111,15 @@ FoundLog checkFile(const fs::path& file) {
         found.error = ec;
         return found;
     }
-    std::ifstream in(file, std::ios::binary);
-    found.check = in.is_open() ? LogCheck::ok : LogCheck::unreadable;
+    const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        found.check = LogCheck::unreadable;
+        found.error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+        return found;
+    }
+    ::CloseHandle(h);
+    found.check = LogCheck::ok;
     return found;
 }
 #else
@@ -119,24 +127,26 @@ FoundLog checkFile(const fs::path& file) {
 // from becoming the program's own; what was opened is judged by its descriptor,
 // so nothing can take the file's place between a check and the open.
 FoundLog checkFile(const fs::path& file) {
-    FoundLog found{LogCheck::missing, file, {}};
+    FoundLog found;
+    found.file = file;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return found;
-        found.error = std::error_code(errno, std::generic_category());
+        const std::error_code why(errno, std::generic_category());
         // Not allowed to open it: a folder, a pipe or a device is still named as such.
         struct stat st {};
         found.check =
             ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? LogCheck::notRegular : LogCheck::unreadable;
+        if (found.check == LogCheck::unreadable) found.error = why;
         return found;
     }
     struct stat st {};
     const int statted = ::fstat(fd, &st);
-    const int statError = errno;
+    const std::error_code why(errno, std::generic_category());
     ::close(fd);
     if (statted != 0) {
         found.check = LogCheck::unreadable;
-        found.error = std::error_code(statError, std::generic_category());
+        found.error = why;
     } else {
         found.check = S_ISREG(st.st_mode) ? LogCheck::ok : LogCheck::notRegular;
     }
@@ -151,20 +161,20 @@ FoundLog registroIn(const fs::path& folder) {
     std::error_code ec;
     const fs::file_type exact = fs::symlink_status(folder / wanted, ec).type();
     if (exact != fs::file_type::not_found) {
-        if (ec) return {LogCheck::unreadable, folder / wanted, {}};
+        if (ec) return {LogCheck::unreadable, folder / wanted, ec, {}};
         return checkFile(folder / wanted);
     }
-    std::optional<fs::path> match;
-    int matches = 0;
+    std::vector<fs::path> matches;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (equalsIgnoringAsciiCase(it->path().filename().string(), wanted)) {
-            ++matches;
-            match = it->path();
-        }
+        if (equalsIgnoringAsciiCase(it->path().filename().string(), wanted)) matches.push_back(it->path());
     }
-    if (ec) return {LogCheck::unreadable, folder / wanted, {}};
-    if (matches != 1) return {LogCheck::missing, folder / wanted, {}};
-    return checkFile(*match);
+    if (ec) return {LogCheck::unreadable, folder / wanted, ec, {}};
+    if (matches.size() > 1) {
+        std::sort(matches.begin(), matches.end());
+        return {LogCheck::ambiguous, folder / wanted, {}, std::move(matches)};
+    }
+    if (matches.empty()) return {LogCheck::missing, folder / wanted, {}, {}};
+    return checkFile(matches.front());
 }
 
 }  // namespace
@@ -212,5 +222,17 @@ FoundLog findLogFile(const fs::path& given) {
 }
 
 FoundLog checkLogFile(const fs::path& file) { return checkFile(file); }
+FoundLog findFixedLog() {
+    const fs::path resolved = resolvePath(fixedLogPath);
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(resolved, ec);
+    const fs::path file = (ec ? resolved : absolute).lexically_normal();
+#ifdef _WIN32
+    return checkFile(file);
+#else
+    // As resolvePath finds it: the exact name, else the only one alike.
+    return registroIn(file.parent_path());
+#endif
+}
 
 }  // namespace callog::platform

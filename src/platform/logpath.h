@@ -49,12 +49,14 @@ enum class LogCheck {
     missing,     // nothing there, or a folder without Registro.dat
     notRegular,  // a folder of that name, a device, a pipe, ...
     unreadable,  // a file that cannot be opened for reading, or a folder on the way that cannot be searched or listed
+    ambiguous,   // no Registro.dat, but several names that match it ignoring case
 };
 
 struct FoundLog {
     LogCheck check = LogCheck::missing;
-    std::filesystem::path file;  // the file checked: `given`, or the Registro.dat in it
-    std::error_code error;       // unreadable: what the system said, where it said it
+    std::filesystem::path file;                // the file checked: `given`, or the Registro.dat in it
+    std::error_code error;                     // unreadable: the system's reason, where it gave one
+    std::vector<std::filesystem::path> alike;  // ambiguous: the names that match, in their order by bytes
 };
 
 // The log a command line names: a file, or a folder holding "Registro.dat"
@@ -65,6 +67,10 @@ FoundLog findLogFile(const std::filesystem::path& given);
 // What `file` itself is, as findLogFile checks a file (a folder is notRegular).
 // Never waits on a named pipe and creates nothing.
 FoundLog checkLogFile(const std::filesystem::path& file);
+// The log of the fixed path, found as every routine finds it, with the same
+// checks: an absolute path in `file` (Registro.dat in the working folder, or
+// on Windows in the current folder of drive C), as the user knows it.
+FoundLog findFixedLog();
 
 // The logs under a folder: every file named "Registro.dat" in any ASCII case,
 // in the folder and in every folder below it (symbolic links followed, each

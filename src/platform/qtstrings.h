@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include <QFileDevice>
 #include <QString>
+
+#include "platform/systemerror.h"
 
 namespace callog {
 
@@ -21,6 +25,12 @@ inline std::u16string u16(const QString& text) {
 // A view of `text`'s characters, valid while `text` is unchanged.
 inline std::u16string_view u16view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// Why `file` failed: the system's reason in Italian (`error`, taken when the
+// call failed), or Qt's own text where the system gave none.
+inline QString fileFailureText(std::error_code error, const QFileDevice& file) {
+    return error ? qstr(platform::reasonText(error)) : file.errorString();
 }
 
 }  // namespace callog

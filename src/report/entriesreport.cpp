@@ -96,9 +96,8 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
         report.written = shown.plain() ? writeTableCsv(tabella, numrighe, options, sink)
                                        : writeTableCsv(tabella, shown.rows(), options, sink);
 
-    bool opened = false;
-    report.damaged = findDamagedCost(period.mode, opened);
-    report.opened = opened;
+    report.opened = true;
+    report.damaged = findDamagedCost(period.mode, report.checked);
     return report;
 }
 

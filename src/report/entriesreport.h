@@ -28,6 +28,7 @@ struct DamagedCost {
 struct PeriodReport {
     bool opened = false;   // false: the log could not be opened; nothing was written
     bool written = false;  // false: the sink stopped the writing
+    bool checked = false;  // false: the log did not open for the walk over its costs
     std::optional<DamagedCost> damaged;
 };
 

@@ -25,8 +25,7 @@ PeriodSummaries periodSummaries(Period period, int billingDay, platform::NumberF
         report.opened = true;
         // Both summaries, as the summary window makes them, so that the two agree.
         report.summaries = summariseShown(billingDay, format);
-        bool opened = false;
-        report.damaged = findDamagedCost(period.mode, opened);
+        report.damaged = findDamagedCost(period.mode, report.checked);
     } else {
         numrighe = 0;
     }
@@ -39,6 +38,7 @@ SummaryReport periodSummaryCsv(Period period, Grouping grouping, int billingDay,
     PeriodSummaries both = periodSummaries(period, billingDay, format);
     SummaryReport report;
     report.opened = both.opened;
+    report.checked = both.checked;
     if (both.opened) {
         sortUsers(both.summaries.byUser, order);
         const Summary& s = grouping == Grouping::month ? both.summaries.byMonth : both.summaries.byUser;

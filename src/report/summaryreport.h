@@ -14,8 +14,9 @@
 namespace callog::report {
 
 struct SummaryReport {
-    bool opened = false;  // false: the log could not be opened; nothing was written
-    std::string csv;      // the table, its total last
+    bool opened = false;   // false: the log could not be opened; nothing was written
+    bool checked = false;  // false: the log did not open for the walk over its costs
+    std::string csv;       // the table, its total last
     std::optional<DamagedCost> damaged;
 };
 
@@ -26,7 +27,8 @@ struct SummaryReport {
 // together; then names the first cost the cost total would take for damaged.
 // Never creates the log nor sets it aside.
 struct PeriodSummaries {
-    bool opened = false;  // false: the log could not be opened
+    bool opened = false;   // false: the log could not be opened
+    bool checked = false;  // false: the log did not open for the walk over its costs
     Summaries summaries;
     std::optional<DamagedCost> damaged;
 };

@@ -153,6 +153,9 @@ int execute(const fs::path& folder, const std::vector<std::string>& arguments, c
         }
         ::FreeEnvironmentStringsW(block);
     }
+    // Windows always has a display: on the offscreen platform a start for the
+    // windows shows none, and no message box that no one could close.
+    variables.emplace_back(L"QT_QPA_PLATFORM=offscreen");
     std::wstring environment;
     for (const auto& v : variables) environment += v + L'\0';
     environment += L'\0';
@@ -322,6 +325,12 @@ protected:
             .write(path);
     }
 
+    // The absolute path of `name` in the folder the program runs in, as UTF-8.
+    std::string inWorkingFolder(const std::string& name) const {
+        const std::u8string text = (fs::canonical(folder.path()) / name).u8string();
+        return std::string(text.begin(), text.end());
+    }
+
     testing::TempFolder folder;
 };
 
@@ -354,10 +363,18 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     const Outcome version = runProgram(folder.path(), {"-V"});
     EXPECT_EQ(version.out, lines(std::string("registro-viewer ") + CALLOG_VERSION + "\n"));
     const Outcome help = runProgram(folder.path(), {"--help"});
-    for (const char* word : {"--csv", "--json", "--recursive", "--recente", "--summary=month|user|log",
-                             "--period=all|month|months:N", "--separator=semicolon|comma|tab", "-h, --help",
-                             "-V, --version", "\nStato di uscita:\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
+    for (const char* word :
+         {"--csv", "--json", "--recursive", "--recente", "--summary=month|user|log", "--period=all|month|months:N",
+          "--separator=semicolon|comma|tab", "-h, --help", "-V, --version", "\nStato di uscita", "\n  0  ", "\n  1  ",
+          "\n  2  ", "\n  3  ", "\n  4  ", "\n  5  "}) {
         EXPECT_NE(help.out.find(lines(word)), std::string::npos) << word;
+    }
+    // Lines of at most 80 characters (not bytes: the help is UTF-8).
+    std::istringstream helpLines(help.out);
+    for (std::string line; std::getline(helpLines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 80) << line;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -384,26 +401,34 @@ TEST_F(CommandLine, AStandardOutputThatCannotBeWrittenGivesStatusOne) {
     }
 }
 
-TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
+// A usage error is its one reason and the pointer to the help, nothing more.
+TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheOneReason) {
     writeLog(folder.log());
     const auto before = snapshot(folder.path());
+    const std::string dashedLog = " (un LOG il cui nome comincia con \"-\" va scritto dopo \"--\")";
     const struct {
         std::vector<std::string> args;
         std::string first;  // the first line on standard error
     } cases[] = {
         {{"--bogus"}, "registro-viewer: opzione sconosciuta: --bogus"},
         {{"-x", "--csv"}, "registro-viewer: opzione sconosciuta: -x"},
+        // Named as written: two dashes, or one before a longer name.
+        {{"--x", "--csv"}, "registro-viewer: opzione sconosciuta: --x"},
+        {{"--csv", "-weird.dat"}, "registro-viewer: opzione sconosciuta: -weird.dat" + dashedLog},
         {{"--csv", "--period=months:0"}, "registro-viewer: periodo non valido: months:0"},
         {{"--csv", "--period=months:-1"}, "registro-viewer: periodo non valido: months:-1"},
         {{"--csv", "--period=months:32768"}, "registro-viewer: periodo non valido: months:32768"},
+        {{"--csv", "--period=months:0032768"}, "registro-viewer: periodo non valido: months:0032768"},
+        {{"--csv", "--period=months:99999999999"}, "registro-viewer: periodo non valido: months:99999999999"},
         {{"--csv", "--period=months:2.5"}, "registro-viewer: periodo non valido: months:2.5"},
+        {{"--csv", "--period=months:+3"}, "registro-viewer: periodo non valido: months:+3"},
         {{"--csv", "--period=months:"}, "registro-viewer: periodo non valido: months:"},
         {{"--csv", "--period=week"}, "registro-viewer: periodo non valido: week"},
         {{"--csv", "--separator=pipe"}, "registro-viewer: separatore non valido: pipe"},
         {{"--csv", "--period"}, "registro-viewer: manca il valore di --period"},
         {{"--csv=yes"}, "registro-viewer: l'opzione non vuole un valore: --csv"},
-        {{"--period=all"}, "registro-viewer: --period vale solo con --csv"},
-        {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv"},
+        {{"--period=all"}, "registro-viewer: --period vale solo con --csv, --json o --summary"},
+        {{"--separator=tab", "Registro.dat"}, "registro-viewer: --separator vale solo con --csv o --summary"},
         {{"--csv", "--period=all", "--period=month"}, "registro-viewer: --period data più volte"},
         {{"a.dat", "b.dat"}, "registro-viewer: un solo registro alla volta"},
         {{"--csv", "--recente"},
@@ -417,15 +442,37 @@ TEST_F(CommandLine, UsageErrorsExitWithStatusTwoAndTheUsageOnStandardError) {
         {{"--recursive", "."}, "registro-viewer: --recursive vale solo con --csv, --json o --summary"},
         {{"--csv", "--recursive"}, "registro-viewer: --recursive vuole le cartelle in cui cercare"},
         {{"--summary=logs", "."}, "registro-viewer: riepilogo non valido: logs"},
+        {{"--csv", ""}, "registro-viewer: il nome del registro è vuoto"},
+        {{""}, "registro-viewer: il nome del registro è vuoto"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args);
         EXPECT_EQ(run.status, 2) << c.first;
         EXPECT_EQ(run.out, "") << c.first;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
-        EXPECT_NE(run.err.find("\nUso: registro-viewer [OPZIONI] [LOG]\n"), std::string::npos) << c.first;
+        EXPECT_EQ(run.err, c.first + "\nUsare --help per l'aiuto.\n");
     }
     EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+// Numbers take leading zeros alike, whatever their option.
+TEST_F(CommandLine, LeadingZerosAreOneRuleForEveryNumber) {
+    writeLog(folder.log());
+    const std::vector<std::string> cases[] = {
+        {"--csv", "--period=months:3"},
+        {"--csv", "--period=months:00003"},
+        {"--csv", "--period=months:000003"},
+        {"--csv", "--period=months:0000000000032767"},
+        {"--summary=month", "--billing-day=15"},
+        {"--summary=month", "--billing-day=015"},
+        {"--summary=month", "--billing-day=0000015"},
+    };
+    for (const auto& args : cases) {
+        const Outcome run = runProgram(folder.path(), args);
+        EXPECT_EQ(run.status, 0) << args.back() << ": " << run.err;
+        EXPECT_EQ(run.err, "") << args.back();
+    }
+    EXPECT_EQ(runProgram(folder.path(), {"--summary=month", "--billing-day=15"}).out,
+              runProgram(folder.path(), {"--summary=month", "--billing-day=015"}).out);
 }
 
 TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) {
@@ -461,8 +508,9 @@ TEST_F(CommandLine, ALogThatCannotBeReadIsOneLineAndStatusTwoWithNoFileCreated) 
         // A named pipe is never read: nothing waits on it.
         {{"--csv", pipe}, "registro-viewer: il registro non è un file regolare: " + pipe + "\n"},
         {{pipe}, "registro-viewer: il registro non è un file regolare: " + pipe + "\n"},
-        // Without LOG a report reads the fixed path, and never creates it.
-        {{"--csv"}, "registro-viewer: il registro non esiste: c:Registro.dat\n"},
+        // Without LOG a report reads the fixed path, and never creates it; the
+        // file is named as the user knows it, in the working folder.
+        {{"--csv"}, "registro-viewer: il registro non esiste: " + inWorkingFolder("Registro.dat") + "\n"},
     };
     for (const auto& c : cases) {
         const Outcome run = runProgram(folder.path(), c.args);
@@ -490,7 +538,7 @@ TEST_F(CommandLine, AFolderThatCannotBeReadIsSaidSoNotMissing) {
         const Outcome run = runProgram(folder.path(), args);
         EXPECT_EQ(run.status, 2) << args.back();
         EXPECT_EQ(run.out, "") << args.back();
-        EXPECT_EQ(run.err, "registro-viewer: il registro non si può leggere: chiusa/Registro.dat\n");
+        EXPECT_EQ(run.err, "registro-viewer: il registro non si può leggere: chiusa/Registro.dat (permesso negato)\n");
     }
     fs::permissions(folder.path() / "chiusa", fs::perms::owner_all);
     if (!enforced) GTEST_SKIP() << "file permissions do not bind this user";
@@ -761,7 +809,7 @@ TEST_F(CommandLine, SummaryUsageErrorsAndALogThatCannotBeRead) {
     const Outcome missing = runProgram(folder.path(), {"--summary=month"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "registro-viewer: il registro non esiste: c:Registro.dat\n");
+    EXPECT_EQ(missing.err, "registro-viewer: il registro non esiste: " + inWorkingFolder("Registro.dat") + "\n");
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
@@ -823,6 +871,89 @@ TEST_F(CommandLine, SummaryEndsWithTheStatusesOfCsv) {
             EXPECT_EQ(run.status, c.status) << run.err;
             EXPECT_EQ(snapshot(folder.path()), before);
         }
+    }
+}
+
+// A standard output that is the log itself, by its name or a hard link of
+// it, is refused before a byte is written: the log stays as it was.
+TEST_F(CommandLine, AStandardOutputThatIsTheLogIsRefused) {
+    writeLog(folder.log());
+    fs::create_hard_link(folder.log(), folder.path() / "collegamento.dat");
+    writeLog(folder.path() / "altro.dat");
+    const auto before = snapshot(folder.path());
+    const std::string refused = "): il rapporto non viene scritto, per non cambiare il registro\n";
+    const struct {
+        std::vector<std::string> args;
+        fs::path output;
+        std::string shown;
+    } cases[] = {
+        {{"--csv", "Registro.dat"}, "Registro.dat", "Registro.dat"},
+        {{"--csv", "Registro.dat"}, "collegamento.dat", "Registro.dat"},
+        {{"--csv", "collegamento.dat"}, "Registro.dat", "collegamento.dat"},
+        {{"--csv", "."}, "collegamento.dat", "Registro.dat"},
+        {{"--summary=month", "Registro.dat"}, "Registro.dat", "Registro.dat"},
+        {{"--summary=user"}, "collegamento.dat", "Registro.dat"},
+        {{"--csv"}, "Registro.dat", "Registro.dat"},
+        // One log of several: nothing of the others is written into it either.
+        {{"--csv", "altro.dat", "collegamento.dat"}, "Registro.dat", "collegamento.dat"},
+        {{"--summary=log", "collegamento.dat", "altro.dat"}, "Registro.dat", "collegamento.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " > " + c.output.string());
+        const Outcome run = runProgram(folder.path(), c.args, "C", folder.path() / c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "registro-viewer: lo standard output è il registro stesso (" + inWorkingFolder(c.shown) + refused);
+        EXPECT_EQ(snapshot(folder.path()), before);
+    }
+}
+
+// A folder with several names that match Registro.dat ignoring case, and
+// none exactly: which names are there, and that the choice is not clear.
+TEST_F(CommandLine, AFolderWithSeveralLogsAlikeSaysWhichAndThatTheChoiceIsAmbiguous) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows finds names ignoring case itself: two such names are one";
+#else
+    fs::create_directory(folder.path() / "due");
+    writeLog(folder.path() / "due" / "registro.dat");
+    writeLog(folder.path() / "due" / "REGISTRO.DAT");
+    const std::string reason =
+        "registro-viewer: non si sa quale registro usare: nella cartella %s non c'è Registro.dat, ma ci sono "
+        "REGISTRO.DAT e registro.dat\n";
+    auto in = [&](const std::string& folderShown) {
+        std::string line = reason;
+        return line.replace(line.find("%s"), 2, folderShown);
+    };
+    const struct {
+        fs::path runIn;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {folder.path(), {"--csv", "due"}, in("due")},
+        {folder.path(), {"--summary=user", "due"}, in("due")},
+        {folder.path(), {"due"}, in("due")},
+        {folder.path() / "due", {"--csv"}, in(inWorkingFolder("due"))},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(c.runIn, c.args);
+        EXPECT_EQ(run.status, 2) << c.args.front();
+        EXPECT_EQ(run.out, "") << c.args.front();
+        EXPECT_EQ(run.err, c.err);
+    }
+#endif
+}
+
+// A name too long for the system: said why it cannot be read.
+TEST_F(CommandLine, ALogThatCannotBeOpenedSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes a name beyond its limit for a path that is not found";
+#endif
+    const std::string tooLong(300, 'x');
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--csv", tooLong}, {tooLong}}) {
+        const Outcome run = runProgram(folder.path(), args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "registro-viewer: il registro non si può leggere: " + tooLong + " (il nome è troppo lungo)\n");
     }
 }
 

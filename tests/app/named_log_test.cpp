@@ -65,7 +65,7 @@ TEST_F(NamedLog, FindLogFileChecksAFileOrTheRegistroDatOfAFolder) {
         {"lower", platform::LogCheck::ok, "lower/Registro.dat"},
 #else
         {"lower", platform::LogCheck::ok, "lower/REGISTRO.DAT"},
-        {"two", platform::LogCheck::missing, "two/Registro.dat"},
+        {"two", platform::LogCheck::ambiguous, "two/Registro.dat"},
 #endif
         {"empty", platform::LogCheck::missing, "empty/Registro.dat"},
         {"nested", platform::LogCheck::notRegular, "nested/Registro.dat"},
@@ -80,6 +80,9 @@ TEST_F(NamedLog, FindLogFileChecksAFileOrTheRegistroDatOfAFolder) {
         EXPECT_EQ(found.file, c.file) << c.given;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "empty" / "Registro.dat"));
+#ifndef _WIN32
+    EXPECT_EQ(platform::findLogFile("two").alike, (std::vector<fs::path>{"two/REGISTRO.dat", "two/registro.dat"}));
+#endif
 }
 
 #ifndef _WIN32

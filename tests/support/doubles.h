@@ -207,6 +207,23 @@ private:
 };
 #endif
 
+#ifndef _WIN32
+// Files of this process may grow to `bytes` at most while the object lives
+// (RLIMIT_FSIZE, its signal ignored): a write past that fails as on a full
+// disk, with a reason of its own (EFBIG, "il file è troppo grande").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t previousCurrent_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+#endif
+
 // Keeps a test whose code opens the named pipe at `pipe` from waiting forever
 // for a writer: each time the test has gone on for `patience` without ending,
 // the guard opens the pipe for writing, which lets a waiting open return, and

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include <QAction>
+#include <QBuffer>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +38,7 @@
 #include "platform/files.h"
 #include "platform/qtstrings.h"
 #include "platform/services.h"
+#include "platform/systemerror.h"
 #include "report/csv.h"
 #include "report/summarycsv.h"
 #include "state/shared.h"
@@ -394,9 +398,31 @@ void SummaryWindow::fill(report::Grouping grouping) {
 
 namespace {
 
-std::optional<QString> commit(QSaveFile& file, const QString& path) {
+QString notWritten(const QString& path, std::error_code error, const QFileDevice& file) {
+    return QObject::tr("Impossibile scrivere il file %1: %2").arg(path, fileFailureText(error, file));
+}
+
+// Opens `file` for writing; why not, where it cannot be.
+std::optional<QString> openForWriting(QSaveFile& file, const QString& path) {
+    platform::clearSystemError();
+    if (file.open(QIODevice::WriteOnly)) return std::nullopt;
+    return notWritten(path, platform::lastSystemError(), file);
+}
+
+// Writes `bytes` into `file` and puts it in its place; why not, where it fails.
+std::optional<QString> writeWhole(QSaveFile& file, const QString& path, std::string_view bytes) {
+    platform::clearSystemError();
+    // Flushed here, where a failure is seen: QSaveFile's commit would put a
+    // file cut short in place when the last bytes of its buffer fail.
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.flush()) {
+        const std::error_code error = platform::lastSystemError();
+        file.cancelWriting();
+        return notWritten(path, error, file);
+    }
+    platform::clearSystemError();
     if (file.commit()) return std::nullopt;
-    return QObject::tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    return notWritten(path, platform::lastSystemError(), file);
 }
 
 }  // namespace
@@ -419,19 +445,20 @@ std::optional<QString> SummaryWindow::exportCsv(const QString& path) const {
         report::summaryCsv(rows, s.total, byMonth ? report::Grouping::month : report::Grouping::user, format,
                            report::defaultSeparator(format));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
-    file.write(csv.data(), static_cast<qint64>(csv.size()));
-    return commit(file, path);
+    if (auto failed = openForWriting(file, path)) return failed;
+    return writeWhole(file, path, csv);
 }
 
 std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
     if (auto refused = refusedExportTarget(path)) return refused;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return tr("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+    if (auto failed = openForWriting(file, path)) return failed;
+    // Drawn in memory, then written at once: a write that fails gives its reason.
+    QByteArray bytes;
+    QBuffer drawn(&bytes);
+    drawn.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&drawn);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         pdf.setResolution(96);
@@ -457,7 +484,7 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
         content.boldRole = totalRole;
         writeSummaryPdf(pdf, content, font());
     }
-    return commit(file, path);
+    return writeWhole(file, path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void SummaryWindow::chooseAndExport() {

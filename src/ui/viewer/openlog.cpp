@@ -130,6 +130,7 @@ std::optional<QString> whyNotOpenable(const fs::path& file) {
                 default: return QStringLiteral("non è un file regolare");
             }
         }
+        case platform::LogCheck::ambiguous:  // a file checked by itself is never ambiguous
         case platform::LogCheck::unreadable:
             if (found.error == std::errc::permission_denied || found.error == std::errc::operation_not_permitted)
                 return QStringLiteral("manca il permesso di leggerlo");

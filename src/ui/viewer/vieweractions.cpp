@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/qtstrings.h"
 #include "platform/services.h"
+#include "platform/systemerror.h"
 #include "report/entriescsv.h"
 #include "report/shownrows.h"
 #include "state/shared.h"
@@ -84,7 +85,7 @@ QString whyNotWritten(const QString& target, const QString& systemText) {
     if (!folder.isWritable())
         return QStringLiteral("non è permesso scrivere nella cartella %1")
             .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
-    return QStringLiteral("errore del sistema (%1)").arg(systemText);
+    return systemText;
 }
 
 void tell(const QString& text) { platform::services().messageBox(u16(text), u16(exportTitle)); }
@@ -201,25 +202,36 @@ void ViewerActions::exportCsv() {
         tell(QStringLiteral("Impossibile esportare in %1: %2. Il file non è stato scritto.")
                  .arg(QDir::toNativeSeparators(chosen), whyNotWritten(chosen, systemText)));
     };
+    platform::clearSystemError();
     if (!file.open(QIODevice::WriteOnly)) {
-        failed(file.errorString());
+        failed(fileFailureText(platform::lastSystemError(), file));
         return;
     }
     const report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat());
-    const auto toFile = [&file](std::string_view bytes) {
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    std::error_code error;
+    const auto toFile = [&file, &error](std::string_view bytes) {
+        platform::clearSystemError();
+        if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
+            return true;
+        error = platform::lastSystemError();
+        return false;
     };
     report::ShownRows& shown = report::shownView();
     const bool written = shown.plain() ? report::writeTableCsv(tabella, numrighe, options, toFile)
                                        : report::writeTableCsv(tabella, shown.rows(), options, toFile);
-    if (!written) {
-        const QString why = file.errorString();
+    // The bytes still in the file's buffer are written here, where a failure
+    // is seen: QSaveFile's commit would put a file cut short in place.
+    platform::clearSystemError();
+    if (written && !file.flush()) error = platform::lastSystemError();
+    if (!written || error || file.error() != QFileDevice::NoError) {
+        const QString why = fileFailureText(error, file);
         file.cancelWriting();
         failed(why);
         return;
     }
+    platform::clearSystemError();
     if (!file.commit()) {
-        failed(file.errorString());
+        failed(fileFailureText(platform::lastSystemError(), file));
         return;
     }
     userSettings()->setValue(folderKey, QFileInfo(chosen).absolutePath());

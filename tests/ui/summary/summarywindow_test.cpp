@@ -31,6 +31,7 @@
 #include <QTranslator>
 
 #include "platform/files.h"
+#include "platform/qtstrings.h"
 #include "report/summaryreport.h"
 #include "ui/qttranslations.h"
 #include "ui/summary/barchart.h"
@@ -380,6 +381,30 @@ TEST_F(SummaryWindowTest, ExportNeverWritesOverTheLogAndLeavesNothingWhenItFails
 
 // "Esporta…" as the user meets it: the file asked for in the last folder
 // used, the kind taken from the name or the filter, a failure told in a message.
+// A write the system refuses, of either form: its reason in Italian, and no file.
+TEST_F(SummaryWindowTest, AnExportTheSystemRefusesGivesItsReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows sets no limit on the size of a process's files";
+#else
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    for (const QString& name : {QStringLiteral("a.csv"), QStringLiteral("b.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        services.messages.clear();
+        s->chooseFile = [&](const QString&, const QString&, QString*) { return path(name); };
+        {
+            const callog::testing::FileSizeLimit limit(64);
+            s->chooseAndExport();
+        }
+        EXPECT_EQ(services.messages,
+                  (std::vector<Message>{
+                      {u16(QStringLiteral("Impossibile scrivere il file %1: il file è troppo grande").arg(path(name))),
+                       u"Attenzione"}}));
+        EXPECT_FALSE(QFileInfo::exists(path(name)));
+    }
+#endif
+}
+
 TEST_F(SummaryWindowTest, ExportAsksForTheFileInTheLastFolderAndSaysWhyItFailed) {
     SummaryWindow* s = openSummary(threeEntries());
     ASSERT_NE(s, nullptr);

@@ -562,6 +562,27 @@ TEST_F(ActionsTest, AFailedExportSaysWhyAndLeavesNoFile) {
     EXPECT_FALSE(offered.back().contains(QStringLiteral("missing")));
 }
 
+// A write that the system refuses is said with the system's reason, in
+// Italian, never as "Unknown error".
+TEST_F(ActionsTest, AWriteTheSystemRefusesGivesItsReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows sets no limit on the size of a process's files";
+#else
+    open(threeEntries());
+    const std::vector<std::string> before = namesIn(dir.path());
+    choose(dir.path() / "out.csv");
+    {
+        const callog::testing::FileSizeLimit limit(64);
+        actions().exportCsv();
+    }
+    const std::u16string text =
+        u16(QString::fromStdString("Impossibile esportare in " + (dir.path() / "out.csv").string() +
+                                   ": il file è troppo grande. Il file non è stato scritto."));
+    EXPECT_EQ(services.messages, (std::vector<Message>{{text, u"Esporta in CSV"}}));
+    EXPECT_EQ(namesIn(dir.path()), before);
+#endif
+}
+
 TEST_F(ActionsTest, TheLogInUseIsNeverTheTarget) {
     open(threeEntries());
     const std::vector<std::byte> log = fixture::readBytes(dir.log());
