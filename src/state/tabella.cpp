@@ -127,13 +127,17 @@ bool Tabella::textBytes(int column, int row, TextBytes& out) const {
     return true;
 }
 
-bool Tabella::rowFields(int row, RowFields& out) const {
+bool Tabella::wholeEntryFields(int row, EntryFields& out) const {
     if (!contains(0, row)) return false;
     const auto r = static_cast<std::size_t>(row);
     if (!storedColumns_.empty() && (storedColumns_[r] & entryColumns) != 0) return false;
     if (rowsStored_[r].generation != generation_) return false;
+    return entryFields(r, out);
+}
+
+bool Tabella::rowFields(int row, RowFields& out) const {
     EntryFields fields;
-    if (!entryFields(r, fields)) return false;
+    if (!wholeEntryFields(row, fields)) return false;
     out.data = fields.data;
     out.durata = fields.durata;
     out.oraDate = fields.oraDate;
@@ -143,12 +147,8 @@ bool Tabella::rowFields(int row, RowFields& out) const {
 }
 
 bool Tabella::rowNumbers(int row, RowNumbers& out) const {
-    if (!contains(0, row)) return false;
-    const auto r = static_cast<std::size_t>(row);
-    if (!storedColumns_.empty() && (storedColumns_[r] & entryColumns) != 0) return false;
-    if (rowsStored_[r].generation != generation_) return false;
     EntryFields fields;
-    if (!entryFields(r, fields)) return false;
+    if (!wholeEntryFields(row, fields)) return false;
     out.data = fields.data;
     out.durata = fields.durata;
     out.oraDate = fields.oraDate;

@@ -135,6 +135,9 @@ private:
     bool storeText(std::span<const std::byte> text, StoredText& stored);
     // The fields of the entry in `row`, which holds one of this allocate.
     bool entryFields(std::size_t row, EntryFields& out) const;
+    // entryFields of a row that holds an entry of this allocate with no cell
+    // stored over it; false for any other row.
+    bool wholeEntryFields(int row, EntryFields& out) const;
     std::u16string readText(const StoredText& text) const;
     // The entry now stored in `row` reads over cells stored in its columns before it.
     void entryStored(std::size_t row) {
