@@ -171,9 +171,12 @@ void ShownRowsActions::showSortIndicator() {
 
 bool ShownRowsActions::eventFilter(QObject* watched, QEvent* event) {
     // A click on a column's header (pressed and released on the same one) sorts by it.
+    // Other events (those sent while the viewer is being destroyed among them)
+    // are let through before the viewer is looked at.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
     const QHeaderView& header = *viewer_.DBtab->view()->horizontalHeader();
-    if (watched == header.viewport() && !viewer_.isClosed() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == header.viewport() && !viewer_.isClosed()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             const int section = header.logicalIndexAt(mouse->position().toPoint());
