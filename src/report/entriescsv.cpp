@@ -50,6 +50,12 @@ std::string generalOra(const Value& value, platform::NumberFormat format) {
         value);
 }
 
+void growBuffer(std::string& buffer, char*& p, std::size_t n) {
+    const auto used = static_cast<std::size_t>(p - buffer.data());
+    buffer.resize(std::max(2 * buffer.size(), used + n));
+    p = buffer.data() + used;
+}
+
 const std::array<Utf8Bytes, 256>& utf8OfCp1252() {
     static const auto table = [] {
         std::array<Utf8Bytes, 256> t{};
@@ -156,15 +162,7 @@ private:
     }
 
     // Makes room for n more bytes.
-    void room(std::size_t n) {
-        if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - p_) < n) grow(n);
-    }
-    // Out of line, so that the test above is inlined where room is asked.
-    [[gnu::noinline]] void grow(std::size_t n) {
-        const auto used = static_cast<std::size_t>(p_ - buffer_.data());
-        buffer_.resize(std::max(2 * buffer_.size(), used + n));
-        p_ = buffer_.data() + used;
-    }
+    void room(std::size_t n) { makeRoom(buffer_, p_, n); }
 
     void next() {
         room(1);

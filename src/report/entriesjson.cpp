@@ -129,15 +129,7 @@ private:
 
     static char* put(char* p, std::string_view text) { return copyBytes(p, text.data(), text.size()); }
 
-    void room(std::size_t n) {
-        if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - p_) < n) grow(n);
-    }
-    // Out of line, so that the test above is inlined where room is asked.
-    [[gnu::noinline]] void grow(std::size_t n) {
-        const auto used = static_cast<std::size_t>(p_ - buffer_.data());
-        buffer_.resize(std::max(2 * buffer_.size(), used + n));
-        p_ = buffer_.data() + used;
-    }
+    void room(std::size_t n) { makeRoom(buffer_, p_, n); }
 
     void literal(std::string_view text) {
         room(text.size());

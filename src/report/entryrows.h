@@ -39,6 +39,16 @@ struct Utf8Bytes {
 
 const std::array<Utf8Bytes, 256>& utf8OfCp1252();
 
+// A writer's buffer filled in place up to `p`: grows it to hold n more bytes
+// (at least doubling it), `p` kept at the same offset. Out of line, so that
+// the test of room is inlined where a writer asks for it.
+[[gnu::noinline]] void growBuffer(std::string& buffer, char*& p, std::size_t n);
+
+// Makes room for n more bytes after `p` in `buffer`.
+inline void makeRoom(std::string& buffer, char*& p, std::size_t n) {
+    if (static_cast<std::size_t>(buffer.data() + buffer.size() - p) < n) growBuffer(buffer, p, n);
+}
+
 // Copies the n bytes at `from` to `to` and returns the end of the copy;
 // fields are mostly a few bytes long, which a call of memmove does not pay for.
 inline char* copyBytes(char* to, const char* from, std::size_t n) {
