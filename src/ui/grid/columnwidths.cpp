@@ -34,12 +34,12 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
     // Font metrics made from a font alone measure at the primary screen's resolution.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen != nullptr ? screen->logicalDotsPerInch() : 0;
+    if (sameAsSized(model, rows, columns, cells, captions, dpi)) return sized_.widths;
     SizedPage page{cells, captions, dpi, QLocale(), {}, {}, {}};
     for (int c = 0; c < columns; ++c) page.columnCaptions.push_back(model.caption(c));
     page.values.reserve(static_cast<std::size_t>(rows * columns));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) page.values.push_back(model.value(r, c));
-    if (page == sized_) return sized_.widths;
 
     const QFontMetrics cellMetrics(page.cells);
     const QFontMetrics captionMetrics(page.captions);
@@ -58,6 +58,23 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
     }
     sized_ = std::move(page);
     return sized_.widths;
+}
+
+// Compared where they lie, without a copy of the page's texts.
+bool ColumnWidths::sameAsSized(const GridModel& model, int rows, int columns, const QFont& cells, const QFont& captions,
+                               qreal dpi) const {
+    if (sized_.widths.empty() || sized_.dpi != dpi || sized_.cells != cells || sized_.captions != captions ||
+        sized_.locale != QLocale() || sized_.columnCaptions.size() != static_cast<std::size_t>(columns) ||
+        sized_.values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {
+        return false;
+    }
+    for (int c = 0; c < columns; ++c)
+        if (sized_.columnCaptions[static_cast<std::size_t>(c)] != model.caption(c)) return false;
+    std::size_t at = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (!(sized_.values[at++] == model.value(r, c))) return false;
+    return true;
 }
 
 int ColumnWidths::cellAdvance(const QFontMetrics& metrics, const QString& text) {

@@ -31,6 +31,9 @@ public:
     const std::vector<int>& measure(const GridModel& model, const QFont& cells, const QFont& captions);
 
 private:
+    // Whether the page `model` shows now is the one sized last, in the same fonts and locale.
+    bool sameAsSized(const GridModel& model, int rows, int columns, const QFont& cells, const QFont& captions,
+                     qreal dpi) const;
     int cellAdvance(const QFontMetrics& metrics, const QString& text);
 
     // Widths of cell texts measured in the cells' font `advancesFont_`: a
@@ -47,10 +50,6 @@ private:
         std::vector<std::optional<QString>> columnCaptions;
         std::vector<callog::Value> values;  // row by row
         std::vector<int> widths;
-        bool operator==(const SizedPage& other) const {
-            return cells == other.cells && captions == other.captions && dpi == other.dpi && locale == other.locale &&
-                   columnCaptions == other.columnCaptions && values == other.values;
-        }
     };
     SizedPage sized_;
 };

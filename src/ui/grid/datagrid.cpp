@@ -62,7 +62,26 @@ class GridView final : public QTableView {
 public:
     using QTableView::QTableView;
 
+    // The headers' and scroll bars' places are worked out once a run of
+    // column changes is over, when the grid is refreshed or control is back
+    // in the event loop, instead of once for every column added or removed.
+    // Nothing is drawn in between: a paint also waits for the event loop.
+    void holdGeometries() {
+        if (geometriesHeld_) return;
+        geometriesHeld_ = true;
+        QMetaObject::invokeMethod(this, &GridView::releaseGeometries, Qt::QueuedConnection);
+    }
+    void releaseGeometries() {
+        if (!geometriesHeld_) return;
+        geometriesHeld_ = false;
+        updateGeometries();
+    }
+
 protected:
+    void updateGeometries() override {
+        if (!geometriesHeld_) QTableView::updateGeometries();
+    }
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const QModelIndex current = currentIndex();
         if (!current.isValid() || model() == nullptr || isRightToLeft())
@@ -90,6 +109,8 @@ protected:
     }
 
 private:
+    bool geometriesHeld_ = false;
+
     // The first (or last) visible column in display order; -1 when none.
     int edgeColumn(bool first) const {
         const QHeaderView* header = horizontalHeader();
@@ -145,12 +166,16 @@ protected:
 int GridColumns::Count() const { return grid_.model_->columnCount(); }
 
 bool GridColumns::Add(int index) {
+    static_cast<GridView*>(grid_.view_)->holdGeometries();
     if (!grid_.model_->insertColumnAt(index)) return false;
     grid_.view_->setColumnHidden(index, true);
     return true;
 }
 
-bool GridColumns::Remove(int index) { return grid_.model_->removeColumnAt(index); }
+bool GridColumns::Remove(int index) {
+    static_cast<GridView*>(grid_.view_)->holdGeometries();
+    return grid_.model_->removeColumnAt(index);
+}
 
 std::optional<std::u16string> GridColumns::Caption(int index) const {
     const auto caption = grid_.model_->caption(index);
@@ -285,6 +310,7 @@ void DataGrid::clearSelection() { view_->clearSelection(); }
 
 // A refreshed grid shows its first rows.
 void DataGrid::Refresh() {
+    static_cast<GridView*>(view_)->releaseGeometries();
     model_->refresh();
     view_->scrollToTop();
 }

@@ -131,6 +131,30 @@ TEST_F(Grid, HeadersKeepTheirSizeThroughARebuildOfTheColumns) {
     }
 }
 
+// Column changes with no refresh after them lay the headers and the scroll
+// bar out once control is back in the event loop, as a refresh does at once.
+TEST_F(Grid, ColumnChangesWithoutARefreshAreLaidOutByTheEventLoop) {
+    loadTable(5);
+    QWidget window;
+    window.resize(300, 300);
+    auto* grid = new DataGrid(&window);
+    grid->setHeight(4000);
+    connectProvider(*grid);
+    window.show();
+    rebuildColumns(*grid);
+    grid->Refresh();
+    QTableView* view = grid->view();
+    for (int c = 0; c < 5; ++c) view->horizontalHeader()->resizeSection(c, 200);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);  // five columns do not fit
+
+    for (int c = 4; c >= 1; --c) ASSERT_TRUE(grid->Columns().Remove(c));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->horizontalHeader()->count(), 1);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);  // one fits
+    EXPECT_EQ(view->horizontalHeader()->length(), 200);
+}
+
 TEST_F(Grid, ShowsTheProvidedRowsInTheLocaleWithTheLoadersCaptions) {
     tabella.allocate(3);
     tabella.store(0, 0, Date{oleDate(2000, 3, 15, 14, 30, 5)});
