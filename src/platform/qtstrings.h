@@ -1,15 +1,17 @@
 #pragma once
-// The conversions between the core's UTF-16 strings and QString, for the Qt
-// code of the platform layer and of the windows.
+// The conversions between the core's UTF-16 strings and dates and Qt's, for
+// the Qt code of the platform layer and of the windows.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include <QDate>
 #include <QFileDevice>
 #include <QString>
 
+#include "platform/services.h"
 #include "platform/systemerror.h"
 
 namespace callog {
@@ -25,6 +27,10 @@ inline std::u16string u16(const QString& text) {
 // A view of `text`'s characters, valid while `text` is unchanged.
 inline std::u16string_view u16view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+inline QDate qdate(const platform::CivilDate& d) {
+    return QDate(d.year, static_cast<int>(d.month), static_cast<int>(d.day));
 }
 
 // Why `file` failed: the system's reason in Italian (`error`, taken when the

@@ -44,6 +44,7 @@
 #include "state/shared.h"
 #include "table/periodo.h"
 #include "ui/exporttarget.h"
+#include "ui/filtertext.h"
 #include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
 #include "ui/summary/summarypdf.h"
@@ -303,11 +304,7 @@ const report::Summary& SummaryWindow::summary(report::Grouping grouping) const {
     return grouping == report::Grouping::month ? byMonth_ : byUser_;
 }
 
-namespace {
-
-QDate qdate(const platform::CivilDate& d) { return QDate(d.year, static_cast<int>(d.month), static_cast<int>(d.day)); }
-
-}  // namespace
+namespace {}  // namespace
 
 QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
     const QLocale locale;
@@ -350,7 +347,10 @@ void SummaryWindow::refresh() {
     report::sortUsers(byUser_, userOrder(QLocale()));
     fill(report::Grouping::month);
     fill(report::Grouping::user);
-    setWindowTitle(tr("Riepilogo – %1").arg(periodName()));
+    // The viewer's filter, where one is on, after the period.
+    const QString filter = filterText(report::shownView().filter(), QLocale());
+    setWindowTitle(filter.isEmpty() ? tr("Riepilogo – %1").arg(periodName())
+                                    : tr("Riepilogo – %1 – %2").arg(periodName(), filter));
     // Its months' names may be longer now (another billing day, a month the
     // viewer's period cuts short).
     if (isVisible()) fitWidth();
@@ -476,8 +476,10 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
             period += tr(" (collegamenti dal %1 al %2)").arg(dateText(s.firstDay), dateText(s.lastDay));
         SummaryPdf content;
         content.title = tr("Riepilogo");
-        content.heading = {tr("Registro: %1").arg(logName()), period,
-                           tr("Giorno di inizio: %1").arg(billingDayBox->value())};
+        content.heading = {tr("Registro: %1").arg(logName()), period};
+        const QString filter = filterText(report::shownView().filter(), locale);
+        if (!filter.isEmpty()) content.heading.push_back(tr("Filtro: %1").arg(filter));
+        content.heading.push_back(tr("Giorno di inizio: %1").arg(billingDayBox->value()));
         content.tables = {{tr("Per mese"), monthTable->model(), monthChart},
                           {tr("Per utente"), userTable->model(), userChart}};
         content.printed = dateText(platform::services().today());

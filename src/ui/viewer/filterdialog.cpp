@@ -19,13 +19,13 @@
 #include "logfile/logfile.h"
 #include "platform/cp1252.h"
 #include "platform/oledate.h"
+#include "platform/qtstrings.h"
 #include "report/summary.h"
+#include "ui/filtertext.h"
 #include "ui/grid/celltext.h"
 
 namespace callog::ui {
 namespace {
-
-QDate qdate(const platform::CivilDate& d) { return QDate(d.year, static_cast<int>(d.month), static_cast<int>(d.day)); }
 
 platform::CivilDate civil(const QDate& d) {
     return {d.year(), static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day())};
@@ -181,24 +181,8 @@ report::RowFilter FilterDialog::filter() const {
 }
 
 QString filteredCaption(const QString& caption, const report::RowFilter& filter, const QLocale& locale) {
-    const QString form = shortDateFormat(locale);
-    QStringList parts;
-    const QString from = filter.from ? locale.toString(qdate(*filter.from), form) : QString();
-    const QString to = filter.to ? locale.toString(qdate(*filter.to), form) : QString();
-    if (filter.from && filter.to)
-        parts << QStringLiteral("dal %1 al %2").arg(from, to);
-    else if (filter.from)
-        parts << QStringLiteral("dal %1").arg(from);
-    else if (filter.to)
-        parts << QStringLiteral("fino al %1").arg(to);
-    if (filter.users.size() == 1) parts << QStringLiteral("utente ") + QString::fromStdU16String(filter.users.front());
-    if (filter.users.size() > 1) {
-        QStringList users;
-        for (const std::u16string& user : filter.users) users << QString::fromStdU16String(user);
-        parts << QStringLiteral("utenti ") + users.join(QStringLiteral(", "));
-    }
-    if (parts.isEmpty()) return caption;
-    return caption + QStringLiteral(" \u2013 ") + parts.join(QStringLiteral(", "));
+    const QString kept = filterText(filter, locale);
+    return kept.isEmpty() ? caption : caption + QStringLiteral(" \u2013 ") + kept;
 }
 
 }  // namespace callog::ui

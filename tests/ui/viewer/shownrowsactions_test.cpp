@@ -203,6 +203,7 @@ TEST_F(ShownRowsTest, TheSummaryCopiaAndTheExportTakeTheFilteredRowsInTheOrderSh
     EXPECT_EQ(total.count, 2);
     EXPECT_EQ(total.cost, 3.75);
     EXPECT_EQ(status(), lastTwoMonths);
+    EXPECT_EQ(summary->windowTitle(), QStringLiteral("Riepilogo \u2013 Tutti \u2013 dal 01/01/2000 al 31/12/2000"));
 
     actions().selectAllAction()->trigger();
     actions().copyAction()->trigger();
@@ -223,6 +224,7 @@ TEST_F(ShownRowsTest, TheSummaryCopiaAndTheExportTakeTheFilteredRowsInTheOrderSh
     // Removing the filter: the summary follows.
     rowsActions().applyFilter({});
     EXPECT_EQ(summary->summary(report::Grouping::user).total.count, 3);
+    EXPECT_EQ(summary->windowTitle(), QStringLiteral("Riepilogo \u2013 Tutti"));
     summary->close();
 }
 
