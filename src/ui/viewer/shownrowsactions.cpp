@@ -4,15 +4,18 @@
 #include "ui/viewer/shownrowsactions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
 
@@ -45,6 +48,7 @@ ShownRowsActions::ShownRowsActions(frmcool& viewer, ViewerActions& actions)
     caption_ = viewer.DBtab->captionBar()->text();
     filter_ = actions.addAction(ViewerActions::Group::view, QStringLiteral("Filtro\u2026"),
                                 QKeySequence(Qt::CTRL | Qt::Key_F), [this] { chooseFilter(); });
+    buildSortMenu(actions);
     logOrder_ = actions.addAction(ViewerActions::Group::view, QStringLiteral("Ordine del registro"), QKeySequence(),
                                   [this] { logOrder(); });
     logOrder_->setEnabled(false);
@@ -52,6 +56,24 @@ ShownRowsActions::ShownRowsActions(frmcool& viewer, ViewerActions& actions)
     connect(&viewer, &frmcool::periodShown, this, &ShownRowsActions::periodShown);
     // A viewer opened again starts as the system shows it.
     connect(&viewer, &frmcool::closed, this, [] { report::shownView().clear(); });
+}
+
+// "Ordina per": the columns, as a header click sorts by them, for the keyboard
+// too; the column the rows are sorted by is checked.
+void ShownRowsActions::buildSortMenu(ViewerActions& actions) {
+    sortMenu_ = new QMenu(QStringLiteral("Ordina per"), &viewer_);
+    auto* columns = new QActionGroup(sortMenu_);
+    columns->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const QString names[] = {QStringLiteral("Data"), QStringLiteral("Ora"), QStringLiteral("Durata"),
+                             QStringLiteral("Costo"), QStringLiteral("Utente")};
+    for (int c = 0; c < static_cast<int>(std::size(names)); ++c) {
+        QAction* item = sortMenu_->addAction(names[c]);
+        item->setCheckable(true);
+        columns->addAction(item);
+        connect(item, &QAction::triggered, this, [this, c] { sortByColumn(c); });
+    }
+    QAction* entry = actions.addAction(ViewerActions::Group::view, QStringLiteral("Ordina per"), QKeySequence(), [] {});
+    entry->setMenu(sortMenu_);
 }
 
 void ShownRowsActions::chooseFilter() {
@@ -160,6 +182,8 @@ void ShownRowsActions::writeFilteredLine() {
 void ShownRowsActions::showSortIndicator() {
     QHeaderView& header = *viewer_.DBtab->view()->horizontalHeader();
     const report::RowOrder order = report::shownView().order();
+    const QList<QAction*> items = sortMenu_->actions();
+    for (int c = 0; c < items.size(); ++c) items[c]->setChecked(order.column && static_cast<int>(*order.column) == c);
     header.setSortIndicatorShown(order.column.has_value());
     if (!order.column) return;
     const int section = static_cast<int>(*order.column);

@@ -1,6 +1,6 @@
 #pragma once
-// The viewer's filter and sort: "Filtro…" (Ctrl+F) and "Ordine del registro"
-// in its menu, a click on a column's header to sort by it; the grid's
+// The viewer's filter and sort: "Filtro…" (Ctrl+F), "Ordina per" and "Ordine
+// del registro" in its menu, a click on a column's header to sort by it; the grid's
 // caption and the status line say what a filter shows. The load and the
 // totals run as always; the filter and the order are the shown rows over the
 // table (report/shownrows.h).
@@ -13,6 +13,7 @@
 #include "report/shownrows.h"
 
 class QAction;
+class QMenu;
 
 namespace callog::ui {
 
@@ -34,6 +35,7 @@ public:
 
     QAction* filterAction() const { return filter_; }
     QAction* logOrderAction() const { return logOrder_; }
+    QMenu* sortMenu() const { return sortMenu_; }
 
     // "Filtro…": the dialog, then its filter applied or removed.
     void chooseFilter();
@@ -48,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildSortMenu(ViewerActions& actions);
     // The grid, the caption and the status line of the rows now shown; the
     // summary follows.
     void showRows();
@@ -61,6 +64,7 @@ private:
     ViewerActions& actions_;
     QAction* filter_ = nullptr;
     QAction* logOrder_ = nullptr;
+    QMenu* sortMenu_ = nullptr;
     QString specifiedLine_;    // the status line the period's totals wrote
     QString caption_;          // the grid's caption without a filter
     report::UserOrder users_;  // in the user's language

@@ -255,6 +255,36 @@ TEST_F(ShownRowsTest, AHeaderClickSortsASecondReversesAndOrdineDelRegistroGoesBa
     EXPECT_TRUE(report::shownView().plain());
 }
 
+// "Ordina per" in the menu sorts as a header click does, from the keyboard
+// too, and checks the column sorted by.
+TEST_F(ShownRowsTest, OrdinaPerSortsByTheColumnChosenAndASecondChoiceReverses) {
+    open(threeEntries());
+    QMenu* sortMenu = rowsActions().sortMenu();
+    ASSERT_NE(sortMenu, nullptr);
+    const auto entry = std::find_if(actions().menu()->actions().begin(), actions().menu()->actions().end(),
+                                    [&](QAction* a) { return a->menu() == sortMenu; });
+    ASSERT_NE(entry, actions().menu()->actions().end());
+    EXPECT_EQ((*entry)->text(), QStringLiteral("Ordina per"));
+    QStringList names;
+    for (QAction* item : sortMenu->actions()) names << item->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Data"), QStringLiteral("Ora"), QStringLiteral("Durata"),
+                                  QStringLiteral("Costo"), QStringLiteral("Utente")}));
+
+    QAction* byUser = sortMenu->actions().at(utente);
+    byUser->trigger();
+    EXPECT_EQ(column(utente), (std::vector<std::string>{"Giulia", "Luca", "Mario"}));
+    EXPECT_TRUE(byUser->isChecked());
+    EXPECT_EQ(view()->horizontalHeader()->sortIndicatorSection(), utente);
+    byUser->trigger();
+    EXPECT_EQ(column(utente), (std::vector<std::string>{"Mario", "Luca", "Giulia"}));
+    EXPECT_TRUE(byUser->isChecked());
+    clickHeader(durata);
+    EXPECT_FALSE(byUser->isChecked());
+    EXPECT_TRUE(sortMenu->actions().at(durata)->isChecked());
+    rowsActions().logOrderAction()->trigger();
+    for (QAction* item : sortMenu->actions()) EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
+}
+
 TEST_F(ShownRowsTest, UsersAreSortedAsTheLanguageSortsThem) {
     fixture::LogBuilder log;
     for (const char16_t* user : {u"zeta", u"\u00C9lia", u"Bruno", u"elena", u"alba"})
