@@ -185,7 +185,7 @@ TEST_F(OpenLogTest, ApriIsInTheMenuFirstWithItsShortcut) {
         if (!a->isSeparator()) texts.push_back(a->text().toStdString());
     EXPECT_EQ(texts, (std::vector<std::string>{"Apri\u2026", "Registri recenti", "Copia", "Seleziona tutto",
                                                "Esporta in CSV\u2026", "Riepilogo\u2026", "Ricarica", "Filtro\u2026",
-                                               "Ordine del registro"}));
+                                               "Ordina per", "Ordine del registro"}));
     EXPECT_EQ(opening().openAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_TRUE(viewer()->actions().contains(opening().openAction()));
 }

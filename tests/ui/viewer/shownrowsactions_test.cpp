@@ -261,9 +261,9 @@ TEST_F(ShownRowsTest, OrdinaPerSortsByTheColumnChosenAndASecondChoiceReverses) {
     open(threeEntries());
     QMenu* sortMenu = rowsActions().sortMenu();
     ASSERT_NE(sortMenu, nullptr);
-    const auto entry = std::find_if(actions().menu()->actions().begin(), actions().menu()->actions().end(),
-                                    [&](QAction* a) { return a->menu() == sortMenu; });
-    ASSERT_NE(entry, actions().menu()->actions().end());
+    const QList<QAction*> items = actions().menu()->actions();
+    const auto entry = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->menu() == sortMenu; });
+    ASSERT_NE(entry, items.end());
     EXPECT_EQ((*entry)->text(), QStringLiteral("Ordina per"));
     QStringList names;
     for (QAction* item : sortMenu->actions()) names << item->text();

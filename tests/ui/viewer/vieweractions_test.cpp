@@ -146,7 +146,7 @@ TEST_F(ActionsTest, TheMenuHoldsTheActionsWithTheirShortcuts) {
     open(threeEntries());
     EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Apri\u2026", "Registri recenti", "Copia", "Seleziona tutto",
                                                      "Esporta in CSV\u2026", "Riepilogo\u2026", "Ricarica",
-                                                     "Filtro\u2026", "Ordine del registro"}));
+                                                     "Filtro\u2026", "Ordina per", "Ordine del registro"}));
     struct Case {
         QAction* action;
         QKeySequence keys;
