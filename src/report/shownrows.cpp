@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "logfile/format.h"
+#include "logfile/textfields.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
@@ -57,6 +58,7 @@ bool encodeCp1252(std::u16string_view text, std::string& out) {
 
 // A user's text as its entry holds it, without its padding.
 std::string_view userOf(const Tabella::TextBytes& text) { return trimmedUser(asChars(text.text)); }
+std::string_view userOf(std::span<const std::byte> field) { return trimmedUser(asChars(utenteText(field))); }
 
 // The user of `row` without its padding, its bytes in `scratch` when the row
 // holds its text as a cell.
@@ -95,8 +97,7 @@ double oraValue(const Value& value) {
 
 // The cost of a text as an entry holds it, as the cost total reads it,
 // without a message; nothing where it cannot be read.
-std::optional<double> costOf(const Tabella::TextBytes& text, platform::NumberFormat format) {
-    const std::span<const std::byte> bytes = text.field;
+std::optional<double> costOf(std::span<const std::byte> bytes, platform::NumberFormat format) {
     if (bytes.size() == costoLength) {
         if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) return plain;
     }
@@ -106,7 +107,7 @@ std::optional<double> costOf(const Tabella::TextBytes& text, platform::NumberFor
 // costOf the cost of `row`.
 std::optional<double> costOf(const Tabella& table, int row, platform::NumberFormat format) {
     Tabella::TextBytes text;
-    if (table.textBytes(columns::costo, row, text)) return costOf(text, format);
+    if (table.textBytes(columns::costo, row, text)) return costOf(text.field, format);
     const cella cell = table.at(columns::costo, row);
     const auto* cost = std::get_if<std::u16string>(&cell);
     return detail::convertQuietly(cost ? std::u16string_view(*cost) : std::u16string_view(), format);
@@ -182,7 +183,7 @@ FilterRule::FilterRule(const RowFilter& filter) {
     }
 }
 
-bool FilterRule::keeps(const Tabella& table, int row, const Tabella::RowFields* fields) {
+bool FilterRule::keeps(const Tabella& table, int row, const Tabella::EntryFields* fields) {
     if (from_ || to_) {
         const double data = fields ? fields->data : dateValue(table.at(columns::data, row));
         // The day of a date that has a calendar date, as toCivil takes it.
@@ -289,8 +290,8 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
 
 namespace {
 
-// Adds `row` to `totals`; `fields` are the row's when Tabella::rowFields gave them.
-void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::RowFields* fields,
+// Adds `row` to `totals`; `fields` are the row's when Tabella::wholeEntryFields gave them.
+void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::EntryFields* fields,
             platform::NumberFormat format) {
     ++totals.count;
     double seconds = std::numeric_limits<double>::quiet_NaN();
@@ -311,8 +312,8 @@ void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::Row
 
 RowTotals totalsOf(const Tabella& table, std::span<const int> rows, platform::NumberFormat format) {
     RowTotals totals;
-    Tabella::RowFields fields;
-    for (const int r : rows) addRow(totals, table, r, table.rowFields(r, fields) ? &fields : nullptr, format);
+    Tabella::EntryFields fields;
+    for (const int r : rows) addRow(totals, table, r, table.wholeEntryFields(r, fields) ? &fields : nullptr, format);
     return totals;
 }
 
@@ -327,10 +328,11 @@ void keepRows(const Tabella& table, int rows, const RowFilter& filter, platform:
         return;
     }
     FilterRule rule(filter);
-    // Each row's fields read once, for the rule and the totals.
-    Tabella::RowFields fields;
+    // Each row's fields read once, for the rule and the totals; a text's
+    // padding is looked at only where it is needed.
+    Tabella::EntryFields fields;
     for (int r = 0; r < rows; ++r) {
-        const Tabella::RowFields* entry = table.rowFields(r, fields) ? &fields : nullptr;
+        const Tabella::EntryFields* entry = table.wholeEntryFields(r, fields) ? &fields : nullptr;
         if (rule.keeps(table, r, entry)) {
             kept.push_back(r);
             addRow(totals, table, r, entry, format);

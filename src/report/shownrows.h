@@ -52,11 +52,11 @@ struct RowOrder {
 std::optional<platform::CivilDate> isoDate(std::string_view text);
 
 // Whether `filter` keeps `row` of `table`, a row that holds an entry;
-// `fields` are the row's when Tabella::rowFields gave them, else nullptr.
+// `fields` are the row's when Tabella::wholeEntryFields gave them, else nullptr.
 class FilterRule {
 public:
     explicit FilterRule(const RowFilter& filter);
-    bool keeps(const Tabella& table, int row, const Tabella::RowFields* fields);
+    bool keeps(const Tabella& table, int row, const Tabella::EntryFields* fields);
 
 private:
     std::optional<std::int64_t> from_, to_;  // day numbers

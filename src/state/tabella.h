@@ -102,6 +102,10 @@ public:
     };
     bool rowFields(int row, RowFields& out) const;
 
+    // The fields of rowFields as the entry holds them, the texts with their
+    // padding, for a reader that needs few of them: false where rowFields is.
+    bool wholeEntryFields(int row, EntryFields& out) const;
+
     // The numbers of rowFields alone, for a reader that needs no text.
     struct RowNumbers {
         double data = 0;
@@ -135,9 +139,6 @@ private:
     bool storeText(std::span<const std::byte> text, StoredText& stored);
     // The fields of the entry in `row`, which holds one of this allocate.
     bool entryFields(std::size_t row, EntryFields& out) const;
-    // entryFields of a row that holds an entry of this allocate with no cell
-    // stored over it; false for any other row.
-    bool wholeEntryFields(int row, EntryFields& out) const;
     std::u16string readText(const StoredText& text) const;
     // The entry now stored in `row` reads over cells stored in its columns before it.
     void entryStored(std::size_t row) {
