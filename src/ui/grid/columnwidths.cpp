@@ -3,9 +3,11 @@
 #include "ui/grid/columnwidths.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -20,6 +22,36 @@ QString trimmedRight(QString text) {
     while (end > 0 && text.at(end - 1).isSpace()) --end;
     text.truncate(end);
     return text;
+}
+
+// Whether every digit has the same advance in `metrics`' font, as in the
+// fonts of tables: a date, a time or a number is then as wide as the same
+// text with a 0 for each digit.
+bool digitsAlike(const QFontMetricsF& metrics) {
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) != zero) return false;
+    return true;
+}
+
+// `text` with a 0 for each digit, where it holds only digits and the signs of
+// dates, times and numbers; nothing otherwise (a letter beside a digit may be
+// kerned).
+std::optional<QString> figuresAsZeros(const QString& text) {
+    QString zeros = text;
+    bool digits = false;
+    for (QChar& c : zeros) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            c = QLatin1Char('0');
+            digits = true;
+        } else if (u != u'/' && u != u':' && u != u'.' && u != u',' && u != u'-' && u != u'+' && u != u' ' &&
+                   u != u'\u00A0') {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return zeros;
 }
 
 }  // namespace
@@ -48,6 +80,7 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
         advances_.clear();
         advancesFont_ = page.cells;
         advancesDpi_ = dpi;
+        digitsAlike_ = digitsAlike(QFontMetricsF(page.cells));
     }
     for (int c = 0; c < columns; ++c) {
         int width =
@@ -77,11 +110,16 @@ bool ColumnWidths::sameAsSized(const GridModel& model, int rows, int columns, co
     return true;
 }
 
+// Dates, times and numbers, in a font whose digits are alike, are measured
+// once for each shape: the same page scrolled, filtered or sorted is then
+// sized without laying a text out again.
 int ColumnWidths::cellAdvance(const QFontMetrics& metrics, const QString& text) {
-    const auto known = advances_.constFind(text);
+    const std::optional<QString> zeros = digitsAlike_ ? figuresAsZeros(text) : std::nullopt;
+    const QString& key = zeros ? *zeros : text;
+    const auto known = advances_.constFind(key);
     if (known != advances_.constEnd()) return *known;
-    const int advance = metrics.horizontalAdvance(text);
-    advances_.insert(text, advance);
+    const int advance = metrics.horizontalAdvance(key);
+    advances_.insert(key, advance);
     return advance;
 }
 

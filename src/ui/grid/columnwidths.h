@@ -40,7 +40,8 @@ private:
     // period change sizes mostly the same first page again.
     QHash<QString, int> advances_;
     QFont advancesFont_;
-    qreal advancesDpi_ = 0;  // the dots per inch font metrics measure in
+    qreal advancesDpi_ = 0;     // the dots per inch font metrics measure in
+    bool digitsAlike_ = false;  // every digit as wide as the others in that font
     // What the columns were last sized for, and the widths they got: the
     // same page in the same fonts and locale gets them again at once.
     struct SizedPage {

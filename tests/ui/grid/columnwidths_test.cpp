@@ -121,5 +121,35 @@ TEST_F(ColumnWidthsTest, MeasureAgainWhenTheLocaleTheFontsOrTheCaptionsChange) {
     EXPECT_GT(widths.measure(model, cells, captions)[0], atFirst);
 }
 
+// Pages after pages of dates, times and numbers (the texts a period change, a
+// filter or a sort brings), measured by one ColumnWidths, each get the width
+// of their own widest text as measured alone.
+TEST_F(ColumnWidthsTest, EachPageOfFiguresFitsItsWidestTextMeasuredAlone) {
+    GridModel model;
+    ColumnWidths widths;
+    const QFont cells = windowFont();
+    const QFont captions = windowFont(true);
+    const QFontMetrics metrics(cells);
+    for (int page = 0; page < 12; ++page) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<Value> column;
+            int widest = 0;
+            for (int r = 0; r < GridModel::firstPage; ++r) {
+                const int n = page * 977 + r * 131;
+                Value v;
+                if (kind == 0) v = Date{fixture::oleDate(1999 + n % 9, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 59)};
+                if (kind == 1) v = static_cast<double>(n % 100000) / (page % 2 == 0 ? 100.0 : 1.0);
+                if (kind == 2) v = QStringLiteral("%1,%2").arg(n % 1000).arg(n % 97).toStdU16String();
+                widest = std::max(widest, metrics.horizontalAdvance(cellText(v, QLocale())));
+                column.push_back(v);
+            }
+            fill(model, QString(), column);
+            EXPECT_EQ(widths.measure(model, cells, captions)[0],
+                      std::clamp(widest + ColumnWidths::padding, ColumnWidths::narrowest, ColumnWidths::widest))
+                << "page " << page << ", kind " << kind;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace callog::ui
