@@ -229,12 +229,16 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
                 keys[i] = keyOf(seconds);
             }
             break;
-        case SortColumn::costo:
+        case SortColumn::costo: {
+            Tabella::EntryFields entry;
             for (std::size_t i = 0; i < rows.size(); ++i) {
-                const auto cost = costOf(table, rows[i], format);
+                const int r = rows[i];
+                const auto cost =
+                    table.wholeEntryFields(r, entry) ? costOf(entry.costo, format) : costOf(table, r, format);
                 keys[i] = cost ? keyOf(*cost) : noKey;
             }
             break;
+        }
         case SortColumn::utente: {
             // Each row keyed first by its user's index among the users met
             // (found among a few by a look at each, among many through a map),
