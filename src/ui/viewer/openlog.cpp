@@ -146,8 +146,9 @@ LogOpening::LogOpening(frmcool& viewer, ViewerActions& actions) : QObject(&viewe
     recentItem_ =
         actions.addAction(ViewerActions::Group::file, QStringLiteral("Registri recenti"), QKeySequence(), [] {});
     recentItem_->setMenu(recent_);
+    // Filled as the menu opens: the settings and the logs are looked at then,
+    // not while the viewer opens.
     connect(actions.menu(), &QMenu::aboutToShow, this, &LogOpening::fillRecentMenu);
-    fillRecentMenu();
 
     // A file dropped anywhere on the viewer; the months box takes only text.
     viewer.setAcceptDrops(true);
