@@ -93,23 +93,14 @@ double oraValue(const Value& value) {
         value);
 }
 
-// The cost of a text as an entry holds it, as the cost total reads it,
-// without a message; nothing where it cannot be read.
-std::optional<double> costOf(const Tabella::TextBytes& text, platform::NumberFormat format) {
-    const std::span<const std::byte> bytes = text.field;
-    if (bytes.size() == costoLength) {
-        if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) return plain;
-    }
-    return detail::convertQuietly(platform::decodeCp1252(bytes), format);
-}
-
-// costOf the cost of `row`.
-std::optional<double> costOf(const Tabella& table, int row, platform::NumberFormat format) {
+// The cost of `row`, as the cost total reads it, without a message; nothing
+// where it cannot be read.
+std::optional<double> costOf(const Tabella& table, int row, detail::QuietCostReader& costs) {
     Tabella::TextBytes text;
-    if (table.textBytes(columns::costo, row, text)) return costOf(text, format);
+    if (table.textBytes(columns::costo, row, text)) return costs.value(text.field);
     const cella cell = table.at(columns::costo, row);
     const auto* cost = std::get_if<std::u16string>(&cell);
-    return detail::convertQuietly(cost ? std::u16string_view(*cost) : std::u16string_view(), format);
+    return costs.value(cost ? std::u16string_view(*cost) : std::u16string_view());
 }
 
 // A key whose unsigned order is the order of the doubles; NaN has none.
@@ -228,12 +219,14 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
                 keys[i] = keyOf(seconds);
             }
             break;
-        case SortColumn::costo:
+        case SortColumn::costo: {
+            detail::QuietCostReader costs(format);
             for (std::size_t i = 0; i < rows.size(); ++i) {
-                const auto cost = costOf(table, rows[i], format);
+                const auto cost = costOf(table, rows[i], costs);
                 keys[i] = cost ? keyOf(*cost) : noKey;
             }
             break;
+        }
         case SortColumn::utente: {
             // Each row keyed first by its user's index among the users met
             // (found among a few by a look at each, among many through a map),
@@ -291,16 +284,16 @@ namespace {
 
 // Adds `row` to `totals`; `fields` are the row's when Tabella::rowFields gave them.
 void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::RowFields* fields,
-            platform::NumberFormat format) {
+            detail::QuietCostReader& costs) {
     ++totals.count;
     double seconds = std::numeric_limits<double>::quiet_NaN();
     std::optional<double> cost;
     if (fields) {
         seconds = fields->durata;
-        cost = costOf(fields->costo, format);
+        cost = costs.value(fields->costo.field);
     } else {
         if (const cella cell = table.at(columns::durata, row); const auto* d = std::get_if<double>(&cell)) seconds = *d;
-        cost = costOf(table, row, format);
+        cost = costOf(table, row, costs);
     }
     if (const auto units = detail::durationUnits(seconds)) detail::addDurationUnits(totals.durationUnits, *units);
     // A cost that would take the sum beyond a double's range is not read, as in the summary.
@@ -312,7 +305,8 @@ void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::Row
 RowTotals totalsOf(const Tabella& table, std::span<const int> rows, platform::NumberFormat format) {
     RowTotals totals;
     Tabella::RowFields fields;
-    for (const int r : rows) addRow(totals, table, r, table.rowFields(r, fields) ? &fields : nullptr, format);
+    detail::QuietCostReader costs(format);
+    for (const int r : rows) addRow(totals, table, r, table.rowFields(r, fields) ? &fields : nullptr, costs);
     return totals;
 }
 
@@ -329,11 +323,12 @@ void keepRows(const Tabella& table, int rows, const RowFilter& filter, platform:
     FilterRule rule(filter);
     // Each row's fields read once, for the rule and the totals.
     Tabella::RowFields fields;
+    detail::QuietCostReader costs(format);
     for (int r = 0; r < rows; ++r) {
         const Tabella::RowFields* entry = table.rowFields(r, fields) ? &fields : nullptr;
         if (rule.keeps(table, r, entry)) {
             kept.push_back(r);
-            addRow(totals, table, r, entry, format);
+            addRow(totals, table, r, entry, costs);
         }
     }
 }
