@@ -23,6 +23,7 @@
 #include <QLocale>
 
 #include "demolog.h"
+#include "localetext/csvoptions.h"
 #include "logfile/logfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -34,7 +35,6 @@
 #include "table/leggicollegamenti.h"
 #include "timing.h"
 #include "totals/totals.h"
-#include "ui/csvoptions.h"
 #include "ui/viewer/viewerhost.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         },
         ok);
 
-    const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat());
+    const report::CsvOptions options = localetext::csvOptions(QLocale::system(), services.numberFormat());
 
     std::size_t bytes = 0;
     auto countingSink = [&bytes](std::string_view part) {

@@ -11,8 +11,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "localetext/celltext.h"
 #include "support/fixture_log.h"
-#include "ui/grid/celltext.h"
 #include "ui/grid/columnwidths.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/twips.h"
@@ -103,11 +103,11 @@ TEST_F(ColumnWidthsTest, MeasureAgainWhenTheLocaleTheFontsOrTheCaptionsChange) {
     QFont captions = windowFont(true);
 
     fill(model, QString(), {date});
-    EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, cellText(date, QLocale())));
+    EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, localetext::cellText(date, QLocale())));
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString american = cellText(date, QLocale());
-    ASSERT_NE(american, cellText(date, QLocale(QLocale::Italian, QLocale::Italy)));
+    const QString american = localetext::cellText(date, QLocale());
+    ASSERT_NE(american, localetext::cellText(date, QLocale(QLocale::Italian, QLocale::Italy)));
     EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, american));
 
     fill(model, QString(60, u'M'), {date});
