@@ -68,12 +68,9 @@ int main(int argc, char** argv) {
     const double periodChange = bench::leastMilliseconds(
         repetitions,
         [] {
-            tipofiltro = 1;
-            leggicollegamenti(1);
-            const std::u16string duration = duratatotale(logPath(), tipofiltro);
-            const double cost = costototale(logPath(), tipofiltro);
+            const bool changed = bench::periodChange();
             QCoreApplication::processEvents();
-            return !duration.empty() && cost > 0 && numrighe > 0;
+            return changed;
         },
         ok);
 
