@@ -46,13 +46,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bench::BenchServices services;
     bench::ScratchFolder scratch("callog-actions-bench");
-    demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-    fs::current_path(scratch.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString((scratch.path() / "config").string()));
+    bench::useDemoLog(scratch, entries);
     const QString target = QString::fromStdString((scratch.path() / "export.csv").string());
     ui::installSaveFileChooser([&target](QWidget*, const QString&) { return target; });
-    numcollegamenti = contacollegamenti(logPath());
 
     ui::ViewerHost host;
     host.load();

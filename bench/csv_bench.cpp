@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bench::BenchServices services;
     bench::ScratchFolder scratch("callog-csv-bench");
-    demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-    fs::current_path(scratch.path());
-    numcollegamenti = contacollegamenti(logPath());
+    bench::useDemoLog(scratch, entries);
 
     ui::ViewerHost host;
     host.load();

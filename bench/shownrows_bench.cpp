@@ -54,11 +54,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         bench::ScratchFolder scratch("callog-shownrows-bench");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
+        bench::useDemoLog(scratch, entries);
         const platform::CivilDate today = platform::systemToday();
-        demo::writeDemoLog(scratch.path() / "Registro.dat", today, entries);
-        std::filesystem::current_path(scratch.path());
-        numcollegamenti = contacollegamenti(logPath());
 
         ui::ViewerHost host;
         host.load();

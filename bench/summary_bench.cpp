@@ -54,10 +54,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         bench::ScratchFolder scratch("callog-summary-bench");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
-        demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-        std::filesystem::current_path(scratch.path());
-        numcollegamenti = contacollegamenti(logPath());
+        bench::useDemoLog(scratch, entries);
 
         ui::ViewerHost host;
         host.load();
