@@ -46,13 +46,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bench::BenchServices services;
     bench::ScratchFolder scratch("callog-actions-bench");
-    demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-    fs::current_path(scratch.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString((scratch.path() / "config").string()));
+    bench::useDemoLog(scratch, entries);
     const QString target = QString::fromStdString((scratch.path() / "export.csv").string());
     ui::installSaveFileChooser([&target](QWidget*, const QString&) { return target; });
-    numcollegamenti = contacollegamenti(logPath());
 
     ui::ViewerHost host;
     host.load();
@@ -66,12 +62,9 @@ int main(int argc, char** argv) {
     const double periodChange = bench::leastMilliseconds(
         repetitions,
         [] {
-            tipofiltro = 1;
-            leggicollegamenti(1);
-            const std::u16string duration = duratatotale(logPath(), tipofiltro);
-            const double cost = costototale(logPath(), tipofiltro);
+            const bool changed = bench::periodChange();
             QCoreApplication::processEvents();
-            return !duration.empty() && cost > 0 && numrighe > 0;
+            return changed;
         },
         ok);
 

@@ -23,6 +23,7 @@
 #include <QLocale>
 
 #include "demolog.h"
+#include "localetext/csvoptions.h"
 #include "logfile/logfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -34,7 +35,6 @@
 #include "table/leggicollegamenti.h"
 #include "timing.h"
 #include "totals/totals.h"
-#include "ui/csvoptions.h"
 #include "ui/viewer/viewerhost.h"
 
 namespace fs = std::filesystem;
@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bench::BenchServices services;
     bench::ScratchFolder scratch("callog-csv-bench");
-    demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-    fs::current_path(scratch.path());
-    numcollegamenti = contacollegamenti(logPath());
+    bench::useDemoLog(scratch, entries);
 
     ui::ViewerHost host;
     host.load();
@@ -68,16 +66,13 @@ int main(int argc, char** argv) {
     const double periodChange = bench::leastMilliseconds(
         repetitions,
         [] {
-            tipofiltro = 1;
-            leggicollegamenti(1);
-            const std::u16string duration = duratatotale(logPath(), tipofiltro);
-            const double cost = costototale(logPath(), tipofiltro);
+            const bool changed = bench::periodChange();
             QCoreApplication::processEvents();
-            return !duration.empty() && cost > 0 && numrighe > 0;
+            return changed;
         },
         ok);
 
-    const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat());
+    const report::CsvOptions options = localetext::csvOptions(QLocale::system(), services.numberFormat());
 
     std::size_t bytes = 0;
     auto countingSink = [&bytes](std::string_view part) {

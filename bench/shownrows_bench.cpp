@@ -35,18 +35,13 @@
 #include "ui/viewer/shownrowsactions.h"
 #include "ui/viewer/viewerhost.h"
 
-using callog::bench::milliseconds;
+using callog::bench::printSpread;
 using callog::bench::Samples;
 
 namespace {
 
 constexpr int entries = 32766;
 constexpr int rounds = 41;
-
-void printSpread(const char* what, const Samples& samples) {
-    std::printf("  %-32s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what, samples.median(),
-                samples.quantile(0), samples.quantile(0.25), samples.quantile(0.75), samples.quantile(1));
-}
 
 }  // namespace
 
@@ -59,11 +54,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         bench::ScratchFolder scratch("callog-shownrows-bench");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
+        bench::useDemoLog(scratch, entries);
         const platform::CivilDate today = platform::systemToday();
-        demo::writeDemoLog(scratch.path() / "Registro.dat", today, entries);
-        std::filesystem::current_path(scratch.path());
-        numcollegamenti = contacollegamenti(logPath());
 
         ui::ViewerHost host;
         host.load();
@@ -73,47 +65,33 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shownrows-bench: the viewer did not open\n");
             status = 1;
         } else {
-            const std::u16string registro(logPath());
             const report::RowFilter year{
                 platform::CivilDate{today.year, 1, 1}, platform::CivilDate{today.year, 12, 31}, {}};
             report::RowFilter yearAndUser = year;
             yearAndUser.users = {u"Mario Rossi"};
             static const std::array<const char*, 5> columns = {"Data", "Ora", "Durata", "Costo", "Utente"};
-            Samples change, applyUser, applyYear, remove, refresh, coreSort;
+            Samples applyUser, applyYear, remove, refresh, coreSort;
             std::array<Samples, 5> sort;
             int keptYear = 0, keptUser = 0;
-            for (int r = 0; r < rounds; ++r) {
-                change.add(milliseconds([&] {
-                    tipofiltro = 1;
-                    leggicollegamenti(1);
-                    (void)duratatotale(registro, tipofiltro);
-                    (void)costototale(registro, tipofiltro);
-                }));
-                // The event loop's turns, outside the times, as a click ends with one.
-                QCoreApplication::processEvents();
-                applyUser.add(milliseconds([&] { rows->applyFilter(yearAndUser); }));
+            std::vector<int> all;
+            const Samples change = bench::interleavedRounds(rounds, [&](bench::Round& round) {
+                round.time(applyUser, [&] { rows->applyFilter(yearAndUser); });
                 keptUser = report::shownView().count();
-                QCoreApplication::processEvents();
-                applyYear.add(milliseconds([&] { rows->applyFilter(year); }));
+                round.time(applyYear, [&] { rows->applyFilter(year); });
                 keptYear = report::shownView().count();
-                QCoreApplication::processEvents();
-                remove.add(milliseconds([&] { rows->applyFilter({}); }));
-                QCoreApplication::processEvents();
+                round.time(remove, [&] { rows->applyFilter({}); });
                 // The parts of a sort: the grid's refresh alone, the order in the core alone.
-                refresh.add(milliseconds([&] { viewer->DBtab->Refresh(); }));
-                std::vector<int> all(static_cast<std::size_t>(numrighe));
+                round.time(refresh, [&] { viewer->DBtab->Refresh(); });
+                all.resize(static_cast<std::size_t>(numrighe));
                 for (int i = 0; i < numrighe; ++i) all[static_cast<std::size_t>(i)] = i;
-                coreSort.add(milliseconds([&] {
+                round.time(coreSort, [&] {
                     report::sortRows(tabella, all, {report::SortColumn::costo, false}, {}, platform::italianFormat);
-                }));
-                QCoreApplication::processEvents();
+                });
                 for (std::size_t c = 0; c < columns.size(); ++c) {
-                    sort[c].add(milliseconds([&] { rows->sortByColumn(static_cast<int>(c)); }));
-                    QCoreApplication::processEvents();
-                    rows->logOrder();
-                    QCoreApplication::processEvents();
+                    round.time(sort[c], [&] { rows->sortByColumn(static_cast<int>(c)); });
+                    round.run([&] { rows->logOrder(); });
                 }
-            }
+            });
             std::printf(
                 "shownrows-bench: %d entries; a year keeps %d, with one user %d; medians of %d interleaved "
                 "rounds\n",
@@ -127,9 +105,7 @@ int main(int argc, char** argv) {
             printSpread("  of which the grid's refresh", refresh);
             printSpread("  and by Costo in the core", coreSort);
             auto budget = [&](const std::string& what, const Samples& s) {
-                const double ratio = s.median() / change.median();
-                std::printf("budget: %s / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", what.c_str(), entries,
-                            ratio, ratio <= 1 ? "met" : "MISSED");
+                bench::printBudget(what, s, change, entries);
             };
             budget("apply a filter (year and user)", applyUser);
             budget("apply a filter (year)", applyYear);

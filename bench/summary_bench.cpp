@@ -35,18 +35,13 @@
 #include "ui/viewer/viewerhost.h"
 
 namespace callog::report {}
-using callog::bench::milliseconds;
+using callog::bench::printSpread;
 using callog::bench::Samples;
 
 namespace {
 
 constexpr int entries = 32766;
 constexpr int rounds = 61;
-
-void printSpread(const char* what, const Samples& samples) {
-    std::printf("  %-32s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what, samples.median(),
-                samples.quantile(0), samples.quantile(0.25), samples.quantile(0.75), samples.quantile(1));
-}
 
 }  // namespace
 
@@ -59,10 +54,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         bench::ScratchFolder scratch("callog-summary-bench");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
-        demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
-        std::filesystem::current_path(scratch.path());
-        numcollegamenti = contacollegamenti(logPath());
+        bench::useDemoLog(scratch, entries);
 
         ui::ViewerHost host;
         host.load();
@@ -72,32 +64,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "summary-bench: the viewer or the summary did not open\n");
             status = 1;
         } else {
-            const std::u16string registro(logPath());
             // The summary follows the viewer; here the two are timed apart.
             QObject::disconnect(viewer, &ui::frmcool::periodShown, summary, nullptr);
-            Samples change, ready, core;
-            for (int r = 0; r < rounds; ++r) {
-                change.add(milliseconds([&] {
-                    tipofiltro = 1;
-                    leggicollegamenti(1);
-                    (void)duratatotale(registro, tipofiltro);
-                    (void)costototale(registro, tipofiltro);
-                }));
-                // The event loop's turns, outside the times, as a click ends with one.
-                QCoreApplication::processEvents();
-                ready.add(milliseconds([&] { summary->refresh(); }));
-                QCoreApplication::processEvents();
-                core.add(milliseconds([&] { (void)report::summariseShown(1, platform::italianFormat); }));
-            }
+            Samples ready, core;
+            const Samples change = bench::interleavedRounds(rounds, [&](bench::Round& round) {
+                round.time(ready, [&] { summary->refresh(); });
+                round.time(core, [&] { (void)report::summariseShown(1, platform::italianFormat); });
+            });
             const auto& months = summary->summary(report::Grouping::month);
             std::printf("summary-bench: %d entries, %zu months, %zu users; medians of %d interleaved rounds\n", entries,
                         months.rows.size(), summary->summary(report::Grouping::user).rows.size(), rounds);
             printSpread("period change mode 1", change);
             printSpread("summary ready", ready);
             printSpread("both summaries in the core", core);
-            const double ratio = ready.median() / change.median();
-            std::printf("budget: summary ready / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", entries, ratio,
-                        ratio <= 1 ? "met" : "MISSED");
+            bench::printBudget("summary ready", ready, change, entries);
             if (services.messages != 0 || months.total.count != entries) {
                 std::fprintf(stderr, "summary-bench: a message was shown or the summary lost entries\n");
                 status = 1;

@@ -11,10 +11,16 @@
 #include <QKeyEvent>
 #include <QLatin1String>
 #include <QScrollBar>
+#include <QSettings>
+#include <QString>
 #include <QTableView>
 #include <QtGlobal>
 
+#include "demolog.h"
+#include "logfile/logfile.h"
 #include "platform/clock.h"
+#include "platform/logpath.h"
+#include "state/shared.h"
 #include "ui/grid/rowprovider.h"
 
 namespace callog::bench {
@@ -70,6 +76,13 @@ ScratchFolder::ScratchFolder(const std::string& prefix) {
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+void useDemoLog(const ScratchFolder& scratch, long entries) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratch.path().string()));
+    demo::writeDemoLog(scratch.path() / "Registro.dat", platform::systemToday(), entries);
+    std::filesystem::current_path(scratch.path());
+    numcollegamenti = contacollegamenti(platform::logPath());
 }
 
 // ---- The grid

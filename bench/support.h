@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmark and the memory measurement share: the application's
-// services with silent message boxes, a scratch folder for the logs, a grid
-// read handler that counts the requests, and moving the grid's view.
+// services with silent message boxes, a scratch folder for the logs with a
+// demo log in it, a grid read handler that counts the requests, and moving
+// the grid's view.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Writes a demo log of `entries` entries up to today into `scratch`, makes
+// `scratch` the current folder, where the program's settings are kept too,
+// and reads the log's entry count as the start window does: a load of the
+// viewer then opens the log.
+void useDemoLog(const ScratchFolder& scratch, long entries);
 
 // What the grid asked the row provider for.
 struct ReadStats {

@@ -1,14 +1,24 @@
 #pragma once
 // Timing helpers the benchmarks share: one operation's wall-clock time, the
-// least of its repetitions, and the times of a session's rounds with their
-// quantiles.
+// least of its repetitions, the times of a session's rounds with their
+// quantiles, the period change the operations are measured against, and
+// interleaved rounds of them.
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include <QCoreApplication>
+
+#include "platform/logpath.h"
+#include "state/shared.h"
+#include "table/leggicollegamenti.h"
+#include "totals/totals.h"
 
 namespace callog::bench {
 
@@ -49,5 +59,62 @@ public:
 private:
     std::vector<double> ms_;
 };
+
+// A period change to mode 1 on the real viewer, as a click on "Tutti" makes
+// it before the paint: leggicollegamenti, duratatotale and costototale. False
+// where it kept no row or a total gave nothing.
+inline bool periodChange() {
+    tipofiltro = 1;
+    leggicollegamenti(1);
+    const std::u16string duration = duratatotale(platform::logPath(), tipofiltro);
+    const double cost = costototale(platform::logPath(), tipofiltro);
+    return !duration.empty() && cost > 0 && numrighe > 0;
+}
+
+// The steps of one interleaved round, each followed by a turn of the event
+// loop outside the times, as a click ends with one.
+class Round {
+public:
+    // Times `operation` into `samples`.
+    template <typename Operation>
+    void time(Samples& samples, Operation&& operation) {
+        samples.add(milliseconds(operation));
+        QCoreApplication::processEvents();
+    }
+    // Runs `operation` without timing it (a step that puts things back).
+    template <typename Operation>
+    void run(Operation&& operation) {
+        operation();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Runs `rounds` rounds, each a period change and then `operations(round)`,
+// which times the operations measured against it: a busy phase of a shared
+// machine slows them alike. Gives the period change's times.
+template <typename Operations>
+Samples interleavedRounds(int rounds, Operations&& operations) {
+    Samples change;
+    Round round;
+    for (int r = 0; r < rounds; ++r) {
+        round.time(change, periodChange);
+        operations(round);
+    }
+    return change;
+}
+
+// One line of an operation's figures: the median of the rounds, in wall-clock
+// milliseconds, with the spread beside it.
+inline void printSpread(const char* what, const Samples& samples) {
+    std::printf("  %-32s median %8.3f   least %8.3f  quartiles %8.3f %8.3f  most %8.3f\n", what, samples.median(),
+                samples.quantile(0), samples.quantile(0.25), samples.quantile(0.75), samples.quantile(1));
+}
+
+// The line of a budget of at most one period change (of `entries` entries) for `what`.
+inline void printBudget(const std::string& what, const Samples& samples, const Samples& change, int entries) {
+    const double ratio = samples.median() / change.median();
+    std::printf("budget: %s / period change mode 1 (%d entries) = %.2f (<= 1): %s\n", what.c_str(), entries, ratio,
+                ratio <= 1 ? "met" : "MISSED");
+}
 
 }  // namespace callog::bench

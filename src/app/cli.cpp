@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "localetext/csvoptions.h"
 #include "logfile/format.h"
 #include "platform/consoleservices.h"
 #include "platform/files.h"
@@ -38,7 +39,6 @@
 #include "report/summaryreport.h"
 #include "report/summarysum.h"
 #include "state/shared.h"
-#include "ui/csvoptions.h"
 #include "ui/qttranslations.h"
 #include "ui/userorder.h"
 #include "ui/viewer/openlog.h"

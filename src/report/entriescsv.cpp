@@ -149,7 +149,7 @@ private:
         if (const auto* seconds = std::get_if<double>(&durata)) number(*seconds);
         next();
         const std::u16string costo = textOf(table.at(columns::costo, row));
-        if (const auto value = costs_.convert(costo)) number(*value);
+        if (const auto value = costs_.value(costo)) number(*value);
         next();
         field(costoText(costo));
         next();
@@ -232,7 +232,7 @@ private:
     // The cost, as the cost total converts it, then its text.
     void cost(const Tabella::TextBytes& text) {
         double value = 0;
-        if (costs_.value(text, value)) number(value);
+        if (costs_.read(text.field, value)) number(value);
         next();
         this->text(text);
     }
@@ -299,7 +299,7 @@ private:
     const std::array<Utf8Bytes, 256>& utf8_ = utf8OfCp1252();
     std::array<bool, 256> quotedBytes_{};  // the bytes of a text that make it quoted
     Tabella::RowFields fields_;            // of the row being written
-    CostReader costs_;
+    detail::QuietCostReader costs_;
     platform::CivilDays days_;
     std::string registro_;  // the first field and its separator, in a run over several logs
     std::string text_, scratch_;
@@ -338,7 +338,7 @@ std::string dateText(double ole) {
 }
 
 std::optional<double> costValue(const std::u16string& text, platform::NumberFormat format) {
-    return detail::convertQuietly(text, format);
+    return detail::QuietCostReader(format).value(text);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "logfile/textfields.h"
 #include "report/entryrows.h"
+#include "totals/conversion.h"
 
 namespace callog::report {
 namespace {
@@ -84,7 +85,7 @@ public:
             }
             number(",\"durata\":", fields.durata);
             double value = 0;
-            if (costs_.value(fields.costo, value)) {
+            if (costs_.read(fields.costo.field, value)) {
                 number(",\"costo\":", value);
             } else {
                 literal(",\"costo\":null");
@@ -115,8 +116,7 @@ private:
         const auto* seconds = std::get_if<double>(&durata);
         number(",\"durata\":", seconds != nullptr ? *seconds : std::nan(""));
         const std::u16string costo = textOf(table.at(columns::costo, row));
-        std::u16string converted = costo;
-        if (const auto value = costs_.convert(converted)) {
+        if (const auto value = costs_.value(costo)) {
             number(",\"costo\":", *value);
         } else {
             literal(",\"costo\":null");
@@ -238,7 +238,7 @@ private:
     const GridDates* dates_ = nullptr;  // set when its texts need no escape
     const std::array<JsonBytes, 256>& json_ = jsonOfCp1252();
     Tabella::RowFields fields_;
-    CostReader costs_;
+    detail::QuietCostReader costs_;
     platform::CivilDays days_;
     std::string registro_;  // ,"registro":"..." in a run over several logs
     std::string text_, scratch_;

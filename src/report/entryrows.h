@@ -1,13 +1,11 @@
 #pragma once
 // What the writers of the entries' rows (CSV, JSON Lines) share: the bytes of
-// a text of the log in UTF-8, the date's form, the cost as the totals read it.
+// a text of the log in UTF-8, the date's form, the buffer they write into.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,8 +16,6 @@
 #include "platform/services.h"
 #include "report/csv.h"
 #include "state/tabella.h"
-#include "totals/conversion.h"
-#include "totals/totals.h"
 
 namespace callog::report::entryrows {
 
@@ -94,42 +90,5 @@ inline bool holds(std::uint64_t word, char c) {
     const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
     return ((x - ones) & ~x & (ones * 0x80)) != 0;
 }
-
-// Reads cost texts as the cost total converts them, without its messages.
-class CostReader {
-public:
-    explicit CostReader(platform::NumberFormat format) : format_(format) {}
-
-    // The value of a cost text as the cost total converts it; false where it does not convert.
-    bool value(const Tabella::TextBytes& text, double& value) {
-        const std::span<const std::byte> bytes = text.field;
-        // A whole cost field of the usual shape, as the cost total reads it.
-        if (bytes.size() == costoLength) {
-            if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) {
-                value = *plain;
-                return true;
-            }
-        }
-        // convertinumero trims U+0020, the one character byte 0x20 stands for.
-        std::size_t first = 0;
-        std::size_t last = bytes.size();
-        while (first < last && bytes[first] == std::byte{' '}) ++first;
-        while (last > first && bytes[last - 1] == std::byte{' '}) --last;
-        const std::span<const std::byte> trimmed = bytes.subspan(first, last - first);
-        std::optional<double> converted = detail::plainCost(trimmed);
-        if (!converted) {
-            platform::decodeCp1252Into(trimmed, cost_);
-            converted = convert(cost_);
-        }
-        value = converted.value_or(0);
-        return converted.has_value();
-    }
-
-    std::optional<double> convert(std::u16string_view text) const { return detail::convertQuietly(text, format_); }
-
-private:
-    platform::NumberFormat format_;
-    std::u16string cost_;
-};
 
 }  // namespace callog::report::entryrows

@@ -95,22 +95,14 @@ double oraValue(const Value& value) {
         value);
 }
 
-// The cost of a text as an entry holds it, as the cost total reads it,
-// without a message; nothing where it cannot be read.
-std::optional<double> costOf(std::span<const std::byte> bytes, platform::NumberFormat format) {
-    if (bytes.size() == costoLength) {
-        if (const auto plain = detail::plainCostField(bytes.first<costoLength>())) return plain;
-    }
-    return detail::convertQuietly(platform::decodeCp1252(bytes), format);
-}
-
-// costOf the cost of `row`.
-std::optional<double> costOf(const Tabella& table, int row, platform::NumberFormat format) {
+// The cost of `row`, as the cost total reads it, without a message; nothing
+// where it cannot be read.
+std::optional<double> costOf(const Tabella& table, int row, detail::QuietCostReader& costs) {
     Tabella::TextBytes text;
-    if (table.textBytes(columns::costo, row, text)) return costOf(text.field, format);
+    if (table.textBytes(columns::costo, row, text)) return costs.value(text.field);
     const cella cell = table.at(columns::costo, row);
     const auto* cost = std::get_if<std::u16string>(&cell);
-    return detail::convertQuietly(cost ? std::u16string_view(*cost) : std::u16string_view(), format);
+    return costs.value(cost ? std::u16string_view(*cost) : std::u16string_view());
 }
 
 // A key whose unsigned order is the order of the doubles; NaN has none.
@@ -230,11 +222,11 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
             }
             break;
         case SortColumn::costo: {
+            detail::QuietCostReader costs(format);
             Tabella::EntryFields entry;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const int r = rows[i];
-                const auto cost =
-                    table.wholeEntryFields(r, entry) ? costOf(entry.costo, format) : costOf(table, r, format);
+                const auto cost = table.wholeEntryFields(r, entry) ? costs.value(entry.costo) : costOf(table, r, costs);
                 keys[i] = cost ? keyOf(*cost) : noKey;
             }
             break;
@@ -296,16 +288,16 @@ namespace {
 
 // Adds `row` to `totals`; `fields` are the row's when Tabella::wholeEntryFields gave them.
 void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::EntryFields* fields,
-            platform::NumberFormat format) {
+            detail::QuietCostReader& costs) {
     ++totals.count;
     double seconds = std::numeric_limits<double>::quiet_NaN();
     std::optional<double> cost;
     if (fields) {
         seconds = fields->durata;
-        cost = costOf(fields->costo, format);
+        cost = costs.value(fields->costo);
     } else {
         if (const cella cell = table.at(columns::durata, row); const auto* d = std::get_if<double>(&cell)) seconds = *d;
-        cost = costOf(table, row, format);
+        cost = costOf(table, row, costs);
     }
     if (const auto units = detail::durationUnits(seconds)) detail::addDurationUnits(totals.durationUnits, *units);
     // A cost that would take the sum beyond a double's range is not read, as in the summary.
@@ -317,7 +309,8 @@ void addRow(RowTotals& totals, const Tabella& table, int row, const Tabella::Ent
 RowTotals totalsOf(const Tabella& table, std::span<const int> rows, platform::NumberFormat format) {
     RowTotals totals;
     Tabella::EntryFields fields;
-    for (const int r : rows) addRow(totals, table, r, table.wholeEntryFields(r, fields) ? &fields : nullptr, format);
+    detail::QuietCostReader costs(format);
+    for (const int r : rows) addRow(totals, table, r, table.wholeEntryFields(r, fields) ? &fields : nullptr, costs);
     return totals;
 }
 
@@ -335,11 +328,12 @@ void keepRows(const Tabella& table, int rows, const RowFilter& filter, platform:
     // Each row's fields read once, for the rule and the totals; a text's
     // padding is looked at only where it is needed.
     Tabella::EntryFields fields;
+    detail::QuietCostReader costs(format);
     for (int r = 0; r < rows; ++r) {
         const Tabella::EntryFields* entry = table.wholeEntryFields(r, fields) ? &fields : nullptr;
         if (rule.keeps(table, r, entry)) {
             kept.push_back(r);
-            addRow(totals, table, r, entry, format);
+            addRow(totals, table, r, entry, costs);
         }
     }
 }

@@ -212,49 +212,6 @@ DaySpan daysInPeriod(const SummaryRow& month, std::int16_t mode) {
 
 namespace {
 
-// The digits after the separator of a plain cost (spaces, digits, a point or
-// a comma and digits, then spaces), counted back from the end of `text`.
-int decimalsOf(std::span<const std::byte> text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == std::byte{' '}) --end;
-    int digits = 0;
-    for (std::size_t at = end; at-- > 0;) {
-        const std::byte b = text[at];
-        if (b == std::byte{'.'} || b == std::byte{','}) return digits;
-        if (b < std::byte{'0'} || b > std::byte{'9'}) return 0;
-        ++digits;
-    }
-    return 0;
-}
-
-// The cost of an entry as the cost total reads it: digits with one separator
-// through the shortcut the total takes, anything else decoded and converted.
-// `decimals`: the digits after the separator of a plain cost, -1 for another.
-std::optional<double> costOf(std::string_view text, platform::NumberFormat format, int& decimals) {
-    // Without the spaces around it, as convertinumero reads it.
-    const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
-    const std::size_t end = text.find_last_not_of(' ') + 1;
-    const std::string_view plain = text.substr(first, end > first ? end - first : 0);
-    if (const auto value = detail::plainCost(std::as_bytes(std::span(plain.data(), plain.size())))) {
-        decimals = decimalsOf(std::as_bytes(std::span(plain.data(), plain.size())));
-        return value;
-    }
-    decimals = -1;
-    return detail::convertQuietly(platform::decodeCp1252(std::as_bytes(std::span(text))), format);
-}
-
-// costOf for a whole cost field, plain ones through the cost total's own
-// shortcut; `text` is the field's costoText.
-std::optional<double> costOfField(std::span<const std::byte, costoLength> field, std::span<const std::byte> text,
-                                  platform::NumberFormat format, int& decimals) {
-    if (const auto value = detail::plainCostField(field)) {
-        decimals = decimalsOf(text);
-        return value;
-    }
-    decimals = -1;
-    return detail::convertQuietly(platform::decodeCp1252(field), format);
-}
-
 // Users by their bytes without padding: the index of each, in the order they
 // are first met, found through a hash table of their places (0: a free place,
 // else the index + 1), kept at most half full.
@@ -306,12 +263,14 @@ private:
 
 // Both summaries in one walk over the entries; `months` and `users` say which to fill.
 struct Builder {
-    Builder(int day, bool byMonths, bool byUsers) : billingDay(day), months(byMonths), users(byUsers) {
+    Builder(int day, bool byMonths, bool byUsers, platform::NumberFormat format)
+        : billingDay(day), months(byMonths), users(byUsers), costs(format) {
         undated.kind = SummaryRow::Kind::undated;
     }
 
     int billingDay;
     bool months, users;
+    detail::QuietCostReader costs;
 
     Summary byMonth, byUser;
     std::map<std::pair<int, unsigned>, SummaryRow> monthRows;
@@ -393,21 +352,16 @@ struct Builder {
         return utente.substr(first, end - first);
     }
 
-    void add(double data, double durata, std::string_view costo, std::string_view utente,
-             platform::NumberFormat format) {
+    void add(double data, double durata, std::string_view costo, std::string_view utente) {
         int decimals = 0;
-        const auto cost = costOf(costo, format, decimals);
+        const auto bytes = std::as_bytes(std::span(costo));
+        const auto cost = costs.value(bytes, bytes, decimals);
         add(data, durata, cost, decimals, utente);
     }
 
-    void add(const Tabella::RowFields& fields, platform::NumberFormat format) {
+    void add(const Tabella::RowFields& fields) {
         int decimals = 0;
-        // A cost field of the log's length through the cost total's shortcut for fields.
-        const Tabella::TextBytes& costo = fields.costo;
-        const std::optional<double> cost =
-            costo.field.size() == costoLength
-                ? costOfField(costo.field.first<costoLength>(), costo.text, format, decimals)
-                : costOf(asChars(costo.field), format, decimals);
+        const auto cost = costs.value(fields.costo.field, fields.costo.text, decimals);
         add(fields.data, fields.durata, cost, decimals, asChars(fields.utente.text));
     }
 
@@ -456,15 +410,15 @@ struct Builder {
 
 Summary summarise(std::span<const SummaryEntry> entries, Grouping grouping, int billingDay,
                   platform::NumberFormat format) {
-    Builder b(billingDay, grouping == Grouping::month, grouping == Grouping::user);
-    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente, format);
+    Builder b(billingDay, grouping == Grouping::month, grouping == Grouping::user, format);
+    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente);
     b.finish();
     return grouping == Grouping::month ? std::move(b.byMonth) : std::move(b.byUser);
 }
 
 Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, platform::NumberFormat format) {
-    Builder b(billingDay, true, true);
-    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente, format);
+    Builder b(billingDay, true, true, format);
+    for (const SummaryEntry& entry : entries) b.add(entry.data, entry.durata, entry.costo, entry.utente);
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }
@@ -507,11 +461,12 @@ void readFacts(Shown shown, int from, int to, int billingDay, RowFacts* facts, P
         f.plain = false;
         if (!tabella.rowFields(shown.row(i), fields) || fields.costo.field.size() != costoLength) continue;
         const Tabella::TextBytes& costo = fields.costo;
-        const auto cost = detail::plainCostField(costo.field.first<costoLength>());
+        // The reader's plain step alone: converting touches `codiceerrore`.
+        const auto cost = detail::plainCostBytes(costo.field);
         if (!cost) continue;  // converted, with the number format, when the row is added
         f.plain = true;
         f.cost = *cost;
-        f.decimals = decimalsOf(costo.text);
+        f.decimals = detail::plainCostDecimals(costo.text);
         const auto units = detail::durationUnits(fields.durata);
         f.hasUnits = units.has_value();
         f.units = units.value_or(0);
@@ -534,7 +489,7 @@ constexpr int mostWorkers = 4;
 }  // namespace
 
 Summaries summariseShown(int billingDay, platform::NumberFormat format, int workers) {
-    Builder b(billingDay, true, true);
+    Builder b(billingDay, true, true, format);
     const Shown shown = shownRows();
     const int rows = shown.count;
     if (workers <= 0)
@@ -588,9 +543,9 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
             continue;
         }
         readRow(
-            shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields, format); },
+            shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields); },
             [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
-                b.add(data, durata, costoBytes, utenteBytes, format);
+                b.add(data, durata, costoBytes, utenteBytes);
             },
             costo, utente);
     }

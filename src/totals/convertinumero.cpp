@@ -1,9 +1,10 @@
-// `convertinumero`, and the same conversion without a message.
+// `convertinumero`, the same conversion without a message, and the reader of cost texts without it.
 
 #include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/services.h"
 #include "platform/trim.h"
@@ -111,6 +112,25 @@ std::optional<double> convertQuietly(std::u16string_view text, const platform::N
     if (!split) value = platform::parseNumber(text, format);
     codiceerrore = saved;
     return value;
+}
+
+int plainCostDecimals(std::span<const std::byte> bytes) {
+    std::size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == std::byte{' '}) --end;
+    int digits = 0;
+    for (std::size_t at = end; at-- > 0;) {
+        const std::byte b = bytes[at];
+        if (b == std::byte{'.'} || b == std::byte{','}) return digits;
+        if (b < std::byte{'0'} || b > std::byte{'9'}) return 0;
+        ++digits;
+    }
+    return 0;
+}
+
+std::optional<double> QuietCostReader::converted(std::span<const std::byte> bytes) {
+    // Without the spaces that convertQuietly would trim, which need no decoding.
+    platform::decodeCp1252Into(platform::withoutSpaces(bytes), text_);
+    return convertQuietly(text_, format_);
 }
 
 }  // namespace detail

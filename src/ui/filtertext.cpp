@@ -6,13 +6,13 @@
 
 #include <QStringList>
 
+#include "platform/localedates.h"
 #include "platform/qtstrings.h"
-#include "ui/grid/celltext.h"
 
 namespace callog::ui {
 
 QString filterText(const report::RowFilter& filter, const QLocale& locale) {
-    const QString form = shortDateFormat(locale);
+    const QString form = platform::shortDateFormat(locale);
     QStringList parts;
     const QString from = filter.from ? locale.toString(qdate(*filter.from), form) : QString();
     const QString to = filter.to ? locale.toString(qdate(*filter.to), form) : QString();

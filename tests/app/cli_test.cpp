@@ -11,14 +11,13 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -43,6 +42,7 @@ extern char** environ;
 #include "report/csv.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
+#include "support/process.h"
 
 namespace callog {
 namespace {
@@ -52,16 +52,8 @@ using fixture::entry;
 using fixture::LogBuilder;
 using fixture::oleDate;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Outcome;
+using testing::slurp;
 
 // A standard output that takes no byte: /dev/full, or on Windows, which has
 // none, a pipe whose reading end is closed.
@@ -118,30 +110,9 @@ std::wstring quoted(const std::wstring& argument) {
     return out + L'"';
 }
 
-// The program beside this test in the build tree.
-std::wstring programPath() {
-    std::wstring self(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (n < self.size()) {
-            self.resize(n);
-            break;
-        }
-        self.resize(self.size() * 2);
-    }
-    return (fs::path(self).parent_path() / fs::path(REGISTRO_VIEWER_FROM_TEST)).lexically_normal().wstring();
-}
-
-// A file the program writes one of its standard streams into.
-HANDLE streamFile(const fs::path& path, bool exists = false) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                         exists ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 int execute(const fs::path& folder, const std::vector<std::string>& arguments, const std::string&,
             const fs::path& outPath, bool outExists, const fs::path& errPath) {
-    std::wstring commandLine = quoted(programPath());
+    std::wstring commandLine = quoted(testing::besideThisTest(REGISTRO_VIEWER_FROM_TEST).wstring());
     for (const auto& a : arguments) commandLine += L' ' + quoted(wide(a));
 
     std::vector<std::wstring> variables;
@@ -166,32 +137,10 @@ int execute(const fs::path& folder, const std::vector<std::string>& arguments, c
         HANDLE reading = INVALID_HANDLE_VALUE;
         if (::CreatePipe(&reading, &out, &inherited, 0)) ::CloseHandle(reading);
     } else {
-        out = streamFile(outPath, outExists);
+        out = testing::inheritedStream(outPath, outExists);
     }
-    const HANDLE err = streamFile(errPath);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-                         ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-                                          folder.c_str(), &startup, &process);
-    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
-    if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
-    if (!started) return 127;
-    // A program that waits (on a named pipe, say) is ended and fails the test
-    // instead of holding up the suite.
-    if (::WaitForSingleObject(process.hProcess, 20000) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 142);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 127;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    const HANDLE err = testing::inheritedStream(errPath);
+    return testing::runProcess(std::move(commandLine), folder, out, err, environment.data(), 20000).value_or(127);
 }
 #else
 int execute(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& locale,

@@ -14,6 +14,7 @@
 
 #include <QLocale>
 
+#include "localetext/csvoptions.h"
 #include "logfile/collegamento.h"
 #include "logfile/logfile.h"
 #include "platform/cp1252.h"
@@ -25,7 +26,6 @@
 #include "support/doubles.h"
 #include "support/fixture_log.h"
 #include "table/leggicollegamenti.h"
-#include "ui/csvoptions.h"
 
 namespace callog {
 namespace {
@@ -187,7 +187,7 @@ TEST_F(CsvRows, TheFieldsOfARowGiveTheBytesOfItsCells) {
         for (const char separator : {';', ',', '\t'}) {
             const platform::NumberFormat numbers =
                 locale.decimalPoint() == QLatin1String(",") ? platform::italianFormat : platform::englishFormat;
-            forms.push_back({"locale", ui::csvOptions(locale, numbers, separator)});
+            forms.push_back({"locale", localetext::csvOptions(locale, numbers, separator)});
         }
     }
     // Patterns that write the separators and a quote, and times without a date pattern.
@@ -255,7 +255,8 @@ TEST_F(CsvRows, StoredTextsOfAnyLengthGiveTheBytesOfTheirCells) {
     Tabella cells;
     copyAsCells(entries, rows, cells);
     for (const char separator : {';', ','}) {
-        report::CsvOptions options = ui::csvOptions(QLocale(QLocale::Italian, QLocale::Italy), platform::italianFormat);
+        report::CsvOptions options =
+            localetext::csvOptions(QLocale(QLocale::Italian, QLocale::Italy), platform::italianFormat);
         options.separator = separator;
         EXPECT_EQ(report::tableCsv(entries, rows, options), report::tableCsv(cells, rows, options)) << separator;
     }

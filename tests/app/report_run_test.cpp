@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "platform/logpath.h"
 #include "support/doubles.h"
 #include "support/fixture_log.h"
+#include "support/process.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -111,10 +110,8 @@ using fixture::entry;
 using fixture::LogBuilder;
 using fixture::oleDate;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Outcome;
+using testing::slurp;
 
 // Runs `act` before the chosen read from the system (counted from 1), then
 // lets every read go ahead.
@@ -136,12 +133,6 @@ private:
     int reads_ = 0;
     std::function<void()> act_;
     platform::ReadFaults* previous_;
-};
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
 };
 
 class ReportRun : public ::testing::Test {

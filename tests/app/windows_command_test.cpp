@@ -7,13 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/doubles.h"
 #include "support/fixture_log.h"
+#include "support/process.h"
 
 namespace callog {
 namespace {
@@ -23,55 +23,21 @@ using fixture::entry;
 using fixture::LogBuilder;
 using fixture::oleDate;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Outcome;
+using testing::slurp;
 
 // The folder of the program, beside this test in the build tree.
-fs::path programFolder() {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return (fs::path(self).parent_path() / fs::path(REGISTRO_VIEWER_FROM_TEST)).lexically_normal().parent_path();
-}
-
-HANDLE streamFile(const fs::path& path) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-}
+fs::path programFolder() { return testing::besideThisTest(REGISTRO_VIEWER_FROM_TEST).parent_path(); }
 
 // Runs `commandLine` in `folder`, its standard output and error each into a file.
 Outcome run(std::wstring commandLine, const fs::path& folder) {
     const testing::TempFolder outputs;
-    const HANDLE out = streamFile(outputs.path() / "out");
-    const HANDLE err = streamFile(outputs.path() / "err");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                          nullptr, folder.c_str(), &startup, &process);
-    ::CloseHandle(out);
-    ::CloseHandle(err);
+    const HANDLE out = testing::inheritedStream(outputs.path() / "out");
+    const HANDLE err = testing::inheritedStream(outputs.path() / "err");
     Outcome outcome;
-    if (!started) return outcome;
-    if (::WaitForSingleObject(process.hProcess, 30000) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 142);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    outcome.status = static_cast<int>(status);
+    const auto status = testing::runProcess(std::move(commandLine), folder, out, err, nullptr, 30000);
+    if (!status) return outcome;
+    outcome.status = *status;
     outcome.out = slurp(outputs.path() / "out");
     outcome.err = slurp(outputs.path() / "err");
     return outcome;

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ui/grid/celltext.h"
+#include "localetext/celltext.h"
 #include "ui/grid/gridmodel.h"
 
 namespace callog::ui {
@@ -75,7 +75,7 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
 
     const QFontMetrics cellMetrics(page.cells);
     const QFontMetrics captionMetrics(page.captions);
-    const CellFormats formats{page.locale};
+    const localetext::CellFormats formats{page.locale};
     if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_ || dpi != advancesDpi_) {
         advances_.clear();
         advancesFont_ = page.cells;
@@ -86,7 +86,8 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
         int width =
             captionMetrics.horizontalAdvance(page.columnCaptions[static_cast<std::size_t>(c)].value_or(QString()));
         for (int r = 0; r < rows; ++r)
-            width = std::max(width, cellAdvance(cellMetrics, trimmedRight(cellText(model.value(r, c), formats))));
+            width = std::max(width,
+                             cellAdvance(cellMetrics, trimmedRight(localetext::cellText(model.value(r, c), formats))));
         page.widths.push_back(std::clamp(width + padding, narrowest, widest));
     }
     sized_ = std::move(page);

@@ -9,7 +9,7 @@
 
 #include <QLocale>
 
-#include "ui/grid/celltext.h"
+#include "localetext/celltext.h"
 #include "ui/grid/pagebuffer.h"
 
 namespace callog::ui {
@@ -59,7 +59,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     // Not while a refresh is under way, which reads the first page itself.
     if (!resetting_ && !isHeld(index.row()))
         const_cast<GridModel*>(this)->readRows(index.row(), index.row() + firstPage - 1);
-    return cellText(value(index.row(), index.column()), QLocale());
+    return localetext::cellText(value(index.row(), index.column()), QLocale());
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

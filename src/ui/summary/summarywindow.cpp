@@ -36,6 +36,7 @@
 
 #include "logfile/logfile.h"
 #include "platform/files.h"
+#include "platform/localedates.h"
 #include "platform/qtstrings.h"
 #include "platform/services.h"
 #include "platform/systemerror.h"
@@ -45,7 +46,6 @@
 #include "table/periodo.h"
 #include "ui/exporttarget.h"
 #include "ui/filtertext.h"
-#include "ui/grid/celltext.h"
 #include "ui/summary/barchart.h"
 #include "ui/summary/summarypdf.h"
 #include "ui/userorder.h"
@@ -311,7 +311,7 @@ QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
     switch (row.kind) {
         case report::SummaryRow::Kind::month: {
             if (row.first.day == 1) return locale.toString(qdate(row.first), QStringLiteral("MMMM yyyy"));
-            const QString format = shortDateFormat(locale);
+            const QString format = platform::shortDateFormat(locale);
             const QString month = locale.toString(qdate(row.first), format) + QStringLiteral(" – ") +
                                   locale.toString(qdate(row.last), format);
             // A billing month of which the period holds one calendar month only.
@@ -336,7 +336,7 @@ QString SummaryWindow::shortLabel(const report::SummaryRow& row) const {
     // table's form of a date with the year in two digits.
     if (row.first.day == 1) return locale.toString(qdate(row.first), QStringLiteral("MMM yy"));
     return locale.toString(qdate(row.first),
-                           shortDateFormat(locale).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
+                           platform::shortDateFormat(locale).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
 }
 
 void SummaryWindow::refresh() {
@@ -465,7 +465,7 @@ std::optional<QString> SummaryWindow::exportPdf(const QString& path) const {
         pdf.setTitle(windowTitle());
         pdf.setCreator(QStringLiteral("registro-viewer"));
         const QLocale locale;
-        const QString dateFormat = shortDateFormat(locale);
+        const QString dateFormat = platform::shortDateFormat(locale);
         auto dateText = [&](const platform::CivilDate& d) { return locale.toString(qdate(d), dateFormat); };
         // The days the period's entries span.
         const report::Summary& s = byMonth_;

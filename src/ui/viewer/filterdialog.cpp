@@ -18,11 +18,11 @@
 
 #include "logfile/logfile.h"
 #include "platform/cp1252.h"
+#include "platform/localedates.h"
 #include "platform/oledate.h"
 #include "platform/qtstrings.h"
 #include "report/summary.h"
 #include "ui/filtertext.h"
-#include "ui/grid/celltext.h"
 
 namespace callog::ui {
 namespace {
@@ -67,7 +67,7 @@ FilterChoices filterChoicesOfLog() {
 FilterDialog::FilterDialog(const FilterChoices& choices, const report::RowFilter& current, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Filtro"));
-    const QString dateForm = shortDateFormat(locale());
+    const QString dateForm = platform::shortDateFormat(locale());
     const QDate today = QDate::currentDate();
     auto dateEdit = [&](const std::optional<QDate>& day) {
         auto* edit = new QDateEdit(this);

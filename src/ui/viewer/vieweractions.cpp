@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 
+#include "localetext/csvoptions.h"
 #include "logfile/logfile.h"
 #include "platform/files.h"
 #include "platform/qtstrings.h"
@@ -29,7 +30,6 @@
 #include "report/shownrows.h"
 #include "state/shared.h"
 #include "table/leggicollegamenti.h"
-#include "ui/csvoptions.h"
 #include "ui/exporttarget.h"
 #include "ui/grid/datagrid.h"
 #include "ui/grid/gridmodel.h"
@@ -176,7 +176,7 @@ QString ViewerActions::copyText() const {
     report::ShownRows& shown = report::shownView();
     for (const int r : rows)
         if (r < shown.count()) tableRows.push_back(shown.row(r));
-    report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat(), '\t');
+    report::CsvOptions options = localetext::csvOptions(QLocale(), platform::services().numberFormat(), '\t');
     options.lineEnd = "\n";
     const std::string text = report::rowsText(tabella, tableRows, options);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -207,7 +207,7 @@ void ViewerActions::exportCsv() {
         failed(fileFailureText(platform::lastSystemError(), file));
         return;
     }
-    const report::CsvOptions options = csvOptions(QLocale(), platform::services().numberFormat());
+    const report::CsvOptions options = localetext::csvOptions(QLocale(), platform::services().numberFormat());
     std::error_code error;
     const auto toFile = [&file, &error](std::string_view bytes) {
         platform::clearSystemError();

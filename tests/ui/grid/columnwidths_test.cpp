@@ -11,8 +11,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "localetext/celltext.h"
 #include "support/fixture_log.h"
-#include "ui/grid/celltext.h"
 #include "ui/grid/columnwidths.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/viewer/twips.h"
@@ -103,11 +103,11 @@ TEST_F(ColumnWidthsTest, MeasureAgainWhenTheLocaleTheFontsOrTheCaptionsChange) {
     QFont captions = windowFont(true);
 
     fill(model, QString(), {date});
-    EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, cellText(date, QLocale())));
+    EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, localetext::cellText(date, QLocale())));
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString american = cellText(date, QLocale());
-    ASSERT_NE(american, cellText(date, QLocale(QLocale::Italian, QLocale::Italy)));
+    const QString american = localetext::cellText(date, QLocale());
+    ASSERT_NE(american, localetext::cellText(date, QLocale(QLocale::Italian, QLocale::Italy)));
     EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, american));
 
     fill(model, QString(60, u'M'), {date});
@@ -140,7 +140,7 @@ TEST_F(ColumnWidthsTest, EachPageOfFiguresFitsItsWidestTextMeasuredAlone) {
                 if (kind == 0) v = Date{fixture::oleDate(1999 + n % 9, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 59)};
                 if (kind == 1) v = static_cast<double>(n % 100000) / (page % 2 == 0 ? 100.0 : 1.0);
                 if (kind == 2) v = QStringLiteral("%1,%2").arg(n % 1000).arg(n % 97).toStdU16String();
-                widest = std::max(widest, metrics.horizontalAdvance(cellText(v, QLocale())));
+                widest = std::max(widest, metrics.horizontalAdvance(localetext::cellText(v, QLocale())));
                 column.push_back(v);
             }
             fill(model, QString(), column);

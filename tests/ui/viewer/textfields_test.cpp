@@ -10,12 +10,12 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "localetext/csvoptions.h"
 #include "platform/logpath.h"
 #include "platform/qtstrings.h"
 #include "report/entriescsv.h"
 #include "report/entriesjson.h"
 #include "report/summary.h"
-#include "ui/csvoptions.h"
 #include "ui/viewer/vieweractions.h"
 #include "ui/viewer/windows_fixture.h"
 
@@ -59,14 +59,14 @@ TEST_F(TextFieldsTest, CsvCopyAndSummaryReadTheTextsAlike) {
     const std::size_t n = std::size(cases);
 
     // The CSV: Data;Ora;Durata;Costo;Testo costo;Utente.
-    const std::string csv = report::tableCsv(tabella, numrighe, csvOptions(QLocale(), services.format));
+    const std::string csv = report::tableCsv(tabella, numrighe, localetext::csvOptions(QLocale(), services.format));
     const QStringList csvLines = QString::fromUtf8(csv.data(), static_cast<qsizetype>(csv.size()))
                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(static_cast<std::size_t>(csvLines.size()), n + 1);
     // The copy of every row: the CSV's columns, tab-separated.
     // The JSON Lines of the same rows.
     std::string json;
-    ASSERT_TRUE(report::writeTableJsonLines(tabella, numrighe, csvOptions(QLocale(), services.format),
+    ASSERT_TRUE(report::writeTableJsonLines(tabella, numrighe, localetext::csvOptions(QLocale(), services.format),
                                             [&json](std::string_view bytes) {
                                                 json += bytes;
                                                 return true;

@@ -17,11 +17,11 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include "localetext/csvoptions.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
 #include "platform/qtstrings.h"
 #include "report/entriesreport.h"
-#include "ui/csvoptions.h"
 #include "ui/viewer/filterdialog.h"
 #include "ui/viewer/openlog.h"
 #include "ui/viewer/shownrowsactions.h"
@@ -342,7 +342,7 @@ TEST_F(ActionsTest, CopiedRowsAreTheExportsLinesWithCostsAsNumbers) {
             EXPECT_EQ(fields[4], texts[r]) << r;
         }
         // The export's lines, with tabs between the fields.
-        std::string exported = report::tableCsv(tabella, numrighe, csvOptions(QLocale(), c.numbers, '\t'));
+        std::string exported = report::tableCsv(tabella, numrighe, localetext::csvOptions(QLocale(), c.numbers, '\t'));
         exported.erase(0, 3);  // the byte-order mark
         QString lf = QString::fromUtf8(exported);
         lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -487,10 +487,11 @@ TEST_F(ActionsTest, ExportWritesWhatTheCommandLineWrites) {
         actions().exportCsv();
         const std::string exported = contents(dir.path() / "viewer.csv");
         std::string written;
-        report::writePeriodCsv(c.asked, csvOptions(QLocale(), services.format), [&written](std::string_view bytes) {
-            written += bytes;
-            return true;
-        });
+        report::writePeriodCsv(c.asked, localetext::csvOptions(QLocale(), services.format),
+                               [&written](std::string_view bytes) {
+                                   written += bytes;
+                                   return true;
+                               });
         EXPECT_EQ(exported, written);
     }
 }

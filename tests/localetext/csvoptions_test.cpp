@@ -9,10 +9,10 @@
 
 #include <QLocale>
 
+#include "localetext/celltext.h"
+#include "localetext/csvoptions.h"
 #include "report/csv.h"
 #include "support/fixture_log.h"
-#include "ui/csvoptions.h"
-#include "ui/grid/celltext.h"
 
 namespace callog {
 namespace {
@@ -38,11 +38,11 @@ std::vector<double> dates() {
 }
 
 // Writes `value` both ways and compares.
-void expectSameText(const report::CsvOptions& options, const ui::CellFormats& formats, const Value& value) {
+void expectSameText(const report::CsvOptions& options, const localetext::CellFormats& formats, const Value& value) {
     std::string written;
     options.oraText(value, written);
     std::string expected;
-    report::appendUtf8(expected, ui::cellText(value, formats).toStdU16String());
+    report::appendUtf8(expected, localetext::cellText(value, formats).toStdU16String());
     EXPECT_EQ(written, expected) << formats.locale.name().toStdString() << " kind " << value.index() << " patterns "
                                  << formats.shortDate.toStdString() << " / " << formats.timeWithSeconds.toStdString();
 }
@@ -67,9 +67,9 @@ TEST(CsvOra, IsTheGridsTextInEveryLocale) {
         QLocale(QLocale::Finnish, QLocale::Finland),
     };
     for (const QLocale& locale : locales) {
-        const report::CsvOptions options = ui::csvOptions(locale, platform::italianFormat);
+        const report::CsvOptions options = localetext::csvOptions(locale, platform::italianFormat);
         ASSERT_TRUE(options.oraText);
-        const ui::CellFormats formats(locale);
+        const localetext::CellFormats formats(locale);
         for (const double d : dates()) expectSameText(options, formats, Date{d});
         expectSameText(options, formats, Empty{});
         expectSameText(options, formats, Null{});
@@ -85,10 +85,10 @@ TEST(CsvOra, IsTheGridsTextInEveryLocale) {
 }
 
 TEST(CsvOra, SeparatorFollowsTheNumbersUnlessGiven) {
-    EXPECT_EQ(ui::csvOptions(QLocale::c(), platform::italianFormat).separator, ';');
-    EXPECT_EQ(ui::csvOptions(QLocale::c(), platform::englishFormat).separator, ',');
-    EXPECT_EQ(ui::csvOptions(QLocale::c(), platform::italianFormat, '\t').separator, '\t');
-    EXPECT_EQ(ui::csvOptions(QLocale::c(), platform::englishFormat).numbers, platform::englishFormat);
+    EXPECT_EQ(localetext::csvOptions(QLocale::c(), platform::italianFormat).separator, ';');
+    EXPECT_EQ(localetext::csvOptions(QLocale::c(), platform::englishFormat).separator, ',');
+    EXPECT_EQ(localetext::csvOptions(QLocale::c(), platform::italianFormat, '\t').separator, '\t');
+    EXPECT_EQ(localetext::csvOptions(QLocale::c(), platform::englishFormat).numbers, platform::englishFormat);
 }
 
 }  // namespace

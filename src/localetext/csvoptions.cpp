@@ -1,16 +1,16 @@
 // The CSV options of a locale: its numbers, its separator, `ora` as the grid writes it.
 
-#include "ui/csvoptions.h"
+#include "localetext/csvoptions.h"
 
 #include <memory>
 #include <utility>
 #include <variant>
 
+#include "localetext/celltext.h"
 #include "report/csv.h"
 #include "report/datepattern.h"
-#include "ui/grid/celltext.h"
 
-namespace callog::ui {
+namespace callog::localetext {
 namespace {
 
 struct OraFormats {
@@ -55,4 +55,4 @@ report::CsvOptions csvOptions(const QLocale& locale, platform::NumberFormat numb
     return options;
 }
 
-}  // namespace callog::ui
+}  // namespace callog::localetext

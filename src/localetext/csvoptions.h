@@ -10,7 +10,7 @@
 #include "platform/services.h"
 #include "report/entriescsv.h"
 
-namespace callog::ui {
+namespace callog::localetext {
 
 // The options for `locale`: its separators give the numbers, `separator` (when
 // given) the field separator, cellText the text of `ora`. Dates and times of
@@ -19,4 +19,9 @@ namespace callog::ui {
 report::CsvOptions csvOptions(const QLocale& locale, platform::NumberFormat numbers,
                               std::optional<char> separator = std::nullopt);
 
+}  // namespace callog::localetext
+
+namespace callog::ui {
+// The name the command line still calls csvOptions by.
+using localetext::csvOptions;
 }  // namespace callog::ui

@@ -1,12 +1,13 @@
 #pragma once
-// The general text form of a cell, as the grid shows it.
+// The general text form of a value of the log in the user's locale, as the
+// grid shows a cell and the CSV writes `ora`.
 
 #include <QLocale>
 #include <QString>
 
 #include "logfile/value.h"
 
-namespace callog::ui {
+namespace callog::localetext {
 
 // Empty and Null give ""; integers are decimal; a double has at most 15
 // significant digits and a float 7, with the locale's decimal separator, no
@@ -21,16 +22,11 @@ QString cellText(const Value& value, const QLocale& locale);
 struct CellFormats {
     explicit CellFormats(const QLocale& locale);
     QLocale locale;
-    QString shortDate;        // shortDateFormat(locale)
-    QString timeWithSeconds;  // timeFormatWithSeconds(locale)
+    QString shortDate;        // platform::shortDateFormat(locale)
+    QString timeWithSeconds;  // platform::timeFormatWithSeconds(locale)
 };
 
 // cellText(value, formats.locale), with the formats given.
 QString cellText(const Value& value, const CellFormats& formats);
 
-// The locale's short date format with the year widened to four digits.
-QString shortDateFormat(const QLocale& locale);
-// The locale's time format with seconds and without a time zone.
-QString timeFormatWithSeconds(const QLocale& locale);
-
-}  // namespace callog::ui
+}  // namespace callog::localetext

@@ -7,10 +7,10 @@
 
 #include <QLocale>
 
+#include "localetext/celltext.h"
 #include "support/fixture_log.h"
-#include "ui/grid/celltext.h"
 
-namespace callog::ui {
+namespace callog::localetext {
 namespace {
 
 using fixture::oleDate;
@@ -87,4 +87,4 @@ TEST(CellTextLocales, DatesKeepSecondsAndTheWholeYear) {
 }
 
 }  // namespace
-}  // namespace callog::ui
+}  // namespace callog::localetext

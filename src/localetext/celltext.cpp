@@ -1,6 +1,6 @@
 // A cell's text in the user's locale: dates, times, numbers, texts.
 
-#include "ui/grid/celltext.h"
+#include "localetext/celltext.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,10 +12,11 @@
 #include <QDate>
 #include <QTime>
 
+#include "platform/localedates.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
 
-namespace callog::ui {
+namespace callog::localetext {
 namespace {
 
 constexpr platform::NumberFormat pointFormat{u'.', u','};
@@ -68,60 +69,6 @@ QString dateText(double ole, const QLocale& locale, Formats&& formats) {
     return date + QLatin1Char(' ') + time;
 }
 
-// Calls `token(run)` for every run of one pattern letter outside quotes, and
-// `literal(text)` for everything else, in order.
-template <typename Token, typename Literal>
-void walkFormat(const QString& format, Token token, Literal literal) {
-    qsizetype i = 0;
-    while (i < format.size()) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('\'')) {
-            qsizetype end = format.indexOf(QLatin1Char('\''), i + 1);
-            end = end < 0 ? format.size() : end + 1;
-            literal(format.mid(i, end - i));
-            i = end;
-        } else if (c.isLetter()) {
-            qsizetype end = i + 1;
-            while (end < format.size() && format.at(end) == c) ++end;
-            token(format.mid(i, end - i));
-            i = end;
-        } else {
-            literal(QString(c));
-            ++i;
-        }
-    }
-}
-
-}  // namespace
-
-QString shortDateFormat(const QLocale& locale) {
-    QString out;
-    walkFormat(
-        locale.dateFormat(QLocale::ShortFormat),
-        [&](const QString& run) {
-            out += run.at(0) == QLatin1Char('y') && run.size() < 4 ? QStringLiteral("yyyy") : run;
-        },
-        [&](const QString& text) { out += text; });
-    return out;
-}
-
-QString timeFormatWithSeconds(const QLocale& locale) {
-    QString out;
-    bool seconds = false;
-    walkFormat(
-        locale.timeFormat(QLocale::LongFormat),
-        [&](const QString& run) {
-            if (run.at(0) == QLatin1Char('t')) return;  // the time zone
-            if (run.at(0) == QLatin1Char('s')) seconds = true;
-            out += run;
-        },
-        [&](const QString& text) { out += text; });
-    out = out.trimmed();
-    return seconds ? out : QStringLiteral("HH:mm:ss");
-}
-
-namespace {
-
 template <typename Formats>
 QString cellTextWith(const Value& value, const QLocale& locale, Formats&& formats) {
     return std::visit(
@@ -154,12 +101,12 @@ QString cellTextWith(const Value& value, const QLocale& locale, Formats&& format
 
 QString cellText(const Value& value, const QLocale& locale) {
     return cellTextWith(value, locale, [&locale] {
-        return std::pair<QString, QString>(shortDateFormat(locale), timeFormatWithSeconds(locale));
+        return std::pair<QString, QString>(platform::shortDateFormat(locale), platform::timeFormatWithSeconds(locale));
     });
 }
 
 CellFormats::CellFormats(const QLocale& l)
-    : locale(l), shortDate(shortDateFormat(l)), timeWithSeconds(timeFormatWithSeconds(l)) {}
+    : locale(l), shortDate(platform::shortDateFormat(l)), timeWithSeconds(platform::timeFormatWithSeconds(l)) {}
 
 QString cellText(const Value& value, const CellFormats& formats) {
     return cellTextWith(value, formats.locale, [&formats] {
@@ -167,4 +114,4 @@ QString cellText(const Value& value, const CellFormats& formats) {
     });
 }
 
-}  // namespace callog::ui
+}  // namespace callog::localetext
