@@ -84,6 +84,17 @@ protected:
         numrighe = count;
     }
 
+    // A grid of five rows docked in a shown window `width` pixels wide.
+    DataGrid* shownGrid(QWidget& window, int width) {
+        loadTable(5);
+        window.resize(width, 300);
+        auto* grid = new DataGrid(&window);
+        grid->setHeight(4000);
+        connectProvider(*grid);
+        window.show();
+        return grid;
+    }
+
     static QString text(const DataGrid& grid, int row, int column) {
         return grid.model()->index(row, column).data().toString();
     }
@@ -111,13 +122,8 @@ TEST_F(Grid, StartsWithTwoEmptyColumnsUnderItsCaptionBar) {
 // The headers keep their one line and their record-selector width through a
 // rebuild of the columns, and the cells start right after them.
 TEST_F(Grid, HeadersKeepTheirSizeThroughARebuildOfTheColumns) {
-    loadTable(5);
     QWidget window;
-    window.resize(600, 300);
-    auto* grid = new DataGrid(&window);
-    grid->setHeight(4000);
-    connectProvider(*grid);
-    window.show();
+    DataGrid* grid = shownGrid(window, 600);
     for (int load = 0; load < 2; ++load) {
         rebuildColumns(*grid);
         grid->Refresh();
@@ -134,13 +140,8 @@ TEST_F(Grid, HeadersKeepTheirSizeThroughARebuildOfTheColumns) {
 // Column changes with no refresh after them lay the headers and the scroll
 // bar out once control is back in the event loop, as a refresh does at once.
 TEST_F(Grid, ColumnChangesWithoutARefreshAreLaidOutByTheEventLoop) {
-    loadTable(5);
     QWidget window;
-    window.resize(300, 300);
-    auto* grid = new DataGrid(&window);
-    grid->setHeight(4000);
-    connectProvider(*grid);
-    window.show();
+    DataGrid* grid = shownGrid(window, 300);
     rebuildColumns(*grid);
     grid->Refresh();
     QTableView* view = grid->view();
