@@ -188,6 +188,57 @@ bool FilterRule::keeps(const Tabella& table, int row, const Tabella::EntryFields
     return std::find(users_.begin(), users_.end(), user) != users_.end();
 }
 
+namespace {
+
+// The keys of rows sorted by Utente: each row keyed first by its user's index
+// among the users met (found among a few by a look at each, among many
+// through a map), then by the rank of that user in `users`, each user ranked
+// once.
+void userKeys(const Tabella& table, const std::vector<int>& rows, const UserOrder& users,
+              std::vector<std::uint64_t>& keys) {
+    std::vector<std::string> met;
+    std::map<std::string, std::uint64_t, std::less<>> index;
+    constexpr std::size_t fewUsers = 16;
+    std::uint64_t last = noKey;
+    std::string scratch;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view user = userOf(table, rows[i], scratch);
+        if (last != noKey && met[last] == user) {
+            keys[i] = last;
+            continue;
+        }
+        std::uint64_t k = noKey;
+        if (met.size() <= fewUsers) {
+            for (std::size_t u = 0; u < met.size() && k == noKey; ++u)
+                if (met[u] == user) k = u;
+        } else if (const auto at = index.find(user); at != index.end()) {
+            k = at->second;
+        }
+        if (k == noKey) {
+            k = met.size();
+            met.emplace_back(user);
+            index.emplace(met.back(), k);
+        }
+        keys[i] = last = k;
+    }
+    std::vector<std::pair<std::u16string, std::uint64_t>> names;
+    for (std::size_t u = 0; u < met.size(); ++u)
+        names.emplace_back(platform::decodeCp1252(std::as_bytes(std::span(met[u]))), u);
+    std::stable_sort(names.begin(), names.end(), [&users](const auto& a, const auto& b) {
+        return users ? users(a.first, b.first) : a.first < b.first;
+    });
+    std::vector<std::uint64_t> rank(met.size());
+    std::uint64_t next = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        // Users the comparison takes for equal share their rank.
+        if (k > 0 && (users ? users(names[k - 1].first, names[k].first) : names[k - 1].first != names[k].first)) ++next;
+        rank[names[k].second] = next;
+    }
+    for (std::uint64_t& k : keys) k = rank[k];
+}
+
+}  // namespace
+
 void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& order, const UserOrder& users,
               platform::NumberFormat format) {
     if (!order.column || rows.size() < 2) return;
@@ -231,52 +282,7 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
             }
             break;
         }
-        case SortColumn::utente: {
-            // Each row keyed first by its user's index among the users met
-            // (found among a few by a look at each, among many through a map),
-            // then by the rank of that user, each user ranked once.
-            std::vector<std::string> met;
-            std::map<std::string, std::uint64_t, std::less<>> index;
-            constexpr std::size_t fewUsers = 16;
-            std::uint64_t last = noKey;
-            std::string scratch;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const std::string_view user = userOf(table, rows[i], scratch);
-                if (last != noKey && met[last] == user) {
-                    keys[i] = last;
-                    continue;
-                }
-                std::uint64_t k = noKey;
-                if (met.size() <= fewUsers) {
-                    for (std::size_t u = 0; u < met.size() && k == noKey; ++u)
-                        if (met[u] == user) k = u;
-                } else if (const auto at = index.find(user); at != index.end()) {
-                    k = at->second;
-                }
-                if (k == noKey) {
-                    k = met.size();
-                    met.emplace_back(user);
-                    index.emplace(met.back(), k);
-                }
-                keys[i] = last = k;
-            }
-            std::vector<std::pair<std::u16string, std::uint64_t>> names;
-            for (std::size_t u = 0; u < met.size(); ++u)
-                names.emplace_back(platform::decodeCp1252(std::as_bytes(std::span(met[u]))), u);
-            std::stable_sort(names.begin(), names.end(), [&users](const auto& a, const auto& b) {
-                return users ? users(a.first, b.first) : a.first < b.first;
-            });
-            std::vector<std::uint64_t> rank(met.size());
-            std::uint64_t next = 0;
-            for (std::size_t k = 0; k < names.size(); ++k) {
-                // Users the comparison takes for equal share their rank.
-                if (k > 0 && (users ? users(names[k - 1].first, names[k].first) : names[k - 1].first != names[k].first))
-                    ++next;
-                rank[names[k].second] = next;
-            }
-            for (std::uint64_t& k : keys) k = rank[k];
-            break;
-        }
+        case SortColumn::utente: userKeys(table, rows, users, keys); break;
     }
     if (order.descending)
         for (std::uint64_t& k : keys)
