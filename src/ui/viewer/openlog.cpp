@@ -57,7 +57,7 @@ QString askForLog(QWidget* parent, const QString& folder) {
 }
 
 // A path as the system's own dialogs write it.
-QString shownPath(const fs::path& file) { return QDir::toNativeSeparators(qstr(platform::pathText(file))); }
+QString nativePathText(const fs::path& file) { return QDir::toNativeSeparators(qstr(platform::pathText(file))); }
 
 // A path of the file dialog, of a drop or of the settings.
 fs::path pathOf(const QString& text) { return platform::resolvePath(u16(text)); }
@@ -167,7 +167,7 @@ bool LogOpening::open(const fs::path& file) {
     if (viewer_.isClosed()) return false;
     const auto refuse = [&file](const QString& why) {
         tell(QStringLiteral("Impossibile aprire il registro %1: %2. Resta in uso il registro precedente.")
-                 .arg(shownPath(file), why));
+                 .arg(nativePathText(file), why));
         return false;
     };
     if (const auto why = whyNotOpenable(file)) return refuse(*why);
@@ -199,7 +199,7 @@ void LogOpening::fillRecentMenu() {
     recent_->setToolTipsVisible(true);
     for (int i = 0; i < logs.size(); ++i) {
         const fs::path file = pathOf(logs[i]);
-        const QString whole = shownPath(file);
+        const QString whole = nativePathText(file);
         QString label = recent_->fontMetrics().elidedText(whole, Qt::ElideMiddle, widest);
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label), recent_);
@@ -248,9 +248,9 @@ std::optional<fs::path> recentLogAtStart() {
         const auto why = whyNotOpenable(last);
         if (!why) return last;
         tell(QStringLiteral("Impossibile aprire l'ultimo registro usato, %1: %2. Sceglierne un altro.")
-                 .arg(shownPath(last), *why));
+                 .arg(nativePathText(last), *why));
         std::error_code error;
-        if (fs::is_directory(last.parent_path(), error)) folder = shownPath(last.parent_path());
+        if (fs::is_directory(last.parent_path(), error)) folder = nativePathText(last.parent_path());
     }
     for (;;) {
         const QString chosen = askForLog(nullptr, folder);
@@ -258,8 +258,8 @@ std::optional<fs::path> recentLogAtStart() {
         const fs::path file = pathOf(chosen);
         const auto why = whyNotOpenable(file);
         if (!why) return file;
-        tell(QStringLiteral("Impossibile aprire il registro %1: %2. Sceglierne un altro.").arg(shownPath(file), *why));
-        folder = shownPath(file.parent_path());
+        tell(QStringLiteral("Impossibile aprire il registro %1: %2. Sceglierne un altro.").arg(nativePathText(file), *why));
+        folder = nativePathText(file.parent_path());
     }
 }
 
