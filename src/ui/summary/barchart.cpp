@@ -44,6 +44,11 @@ Axis axisFor(double lo, double hi, int ticks) {
 
 double hoursOf(const ChartBar& bar) { return bar.seconds / 3600.0; }
 
+// Where `v` lies on `axis` in the plot of `g`.
+double yOf(const BarChart::Geometry& g, const Axis& axis, double v) {
+    return g.plot.bottom() - (v - axis.lo) / (axis.hi - axis.lo) * g.plot.height();
+}
+
 }  // namespace
 
 BarChart::BarChart(QWidget* parent) : QWidget(parent) {
@@ -85,6 +90,58 @@ QString BarChart::cellText(int row, int column) const {
     }
 }
 
+namespace {
+
+// The bars of each group and the labels under them, in the plot of `g`.
+void placeGroups(BarChart::Geometry& g, const QList<ChartBar>& bars, const Axis& cost, const Axis& hours,
+                 const QFontMetricsF& fm, double pad) {
+    const auto n = bars.size();
+    if (n == 0) return;
+    const double line = fm.height();
+    const double groupWidth = g.plot.width() / static_cast<double>(n);
+    const double barWidth = std::clamp(groupWidth * 0.38, 1.0, line * 3);
+    // Labels: every k-th group when the groups are too narrow for the widest
+    // label (up to the width of a few characters); a longer one is elided.
+    double widestLabel = fm.horizontalAdvance(QStringLiteral("MMMM"));
+    for (const ChartBar& bar : bars) widestLabel = std::max(widestLabel, fm.horizontalAdvance(bar.axisLabel()));
+    widestLabel = std::min(widestLabel, fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const auto every = static_cast<qsizetype>(std::max(std::ceil((widestLabel + pad) / groupWidth), 1.0));
+    for (qsizetype i = 0; i < n; ++i) {
+        const ChartBar& bar = bars.at(i);
+        const double centre = g.plot.left() + groupWidth * (static_cast<double>(i) + 0.5);
+        const double zeroCost = yOf(g, cost, 0), zeroHours = yOf(g, hours, 0);
+        g.costBars.push_back(
+            QRectF(QPointF(centre - barWidth - 0.5, yOf(g, cost, bar.cost)), QPointF(centre - 0.5, zeroCost))
+                .normalized());
+        g.durationBars.push_back(
+            QRectF(QPointF(centre + 0.5, yOf(g, hours, hoursOf(bar))), QPointF(centre + barWidth + 0.5, zeroHours))
+                .normalized());
+        // The label's slot: its group and the groups up to the next label, within the plot.
+        const double slotLeft = g.plot.left() + groupWidth * static_cast<double>(i);
+        const double slotWidth =
+            std::max(std::min(groupWidth * static_cast<double>(every), g.plot.right() - slotLeft) - pad, 1.0);
+        // A slot cut short by the plot's end holds its label only whole; another one
+        // holds a long label elided, as long as a few characters are left.
+        const bool cut = groupWidth * static_cast<double>(every) > g.plot.right() - slotLeft + 0.5;
+        const double labelWidth = fm.horizontalAdvance(bar.axisLabel());
+        const bool roomy =
+            slotWidth >= (cut ? labelWidth : std::min(labelWidth, fm.horizontalAdvance(QStringLiteral("MMM"))));
+        if (i % every == 0 && roomy) {
+            const QString text = fm.elidedText(bar.axisLabel(), Qt::ElideRight, slotWidth);
+            const double w = std::min(std::ceil(fm.horizontalAdvance(text)), slotWidth);
+            // Centred under the group where the slot allows it.
+            const double x = std::clamp(centre - w / 2, slotLeft + pad / 2, slotLeft + pad / 2 + slotWidth - w);
+            g.labels.push_back(QRectF(x, g.plot.bottom() + pad, w, line));
+            g.labelTexts.push_back(text);
+        } else {
+            g.labels.push_back(QRectF());
+            g.labelTexts.push_back(QString());
+        }
+    }
+}
+
+}  // namespace
+
 BarChart::Geometry BarChart::geometryFor(const QRectF& area, const QFont& font, QPaintDevice* device) const {
     const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     const QLocale locale;
@@ -125,13 +182,10 @@ BarChart::Geometry BarChart::geometryFor(const QRectF& area, const QFont& font, 
     const double right = widest(g.durationTickTexts) + pad;
     g.plot = QRectF(area.left() + left, plotTop, std::max(area.width() - left - right, 1.0), plotHeight);
 
-    auto yOf = [&g](const Axis& axis, double v) {
-        return g.plot.bottom() - (v - axis.lo) / (axis.hi - axis.lo) * g.plot.height();
-    };
     auto placeTicks = [&](const Axis& axis, const QList<QString>& texts, bool onLeft) {
         QList<QRectF> rects;
         for (int i = 0; i < texts.size(); ++i) {
-            const double y = yOf(axis, axis.lo + i * axis.step);
+            const double y = yOf(g, axis, axis.lo + i * axis.step);
             const double w = fm.horizontalAdvance(texts.at(i));
             const double x = onLeft ? g.plot.left() - pad / 2 - w : g.plot.right() + pad / 2;
             rects.push_back(QRectF(x, y - line / 2, w, line));
@@ -141,48 +195,7 @@ BarChart::Geometry BarChart::geometryFor(const QRectF& area, const QFont& font, 
     g.costTicks = placeTicks(cost, g.costTickTexts, true);
     g.durationTicks = placeTicks(hours, g.durationTickTexts, false);
 
-    const auto n = bars_.size();
-    if (n == 0) return g;
-    const double groupWidth = g.plot.width() / static_cast<double>(n);
-    const double barWidth = std::clamp(groupWidth * 0.38, 1.0, line * 3);
-    // Labels: every k-th group when the groups are too narrow for the widest
-    // label (up to the width of a few characters); a longer one is elided.
-    double widestLabel = fm.horizontalAdvance(QStringLiteral("MMMM"));
-    for (const ChartBar& bar : bars_) widestLabel = std::max(widestLabel, fm.horizontalAdvance(bar.axisLabel()));
-    widestLabel = std::min(widestLabel, fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
-    const auto every = static_cast<qsizetype>(std::max(std::ceil((widestLabel + pad) / groupWidth), 1.0));
-    for (qsizetype i = 0; i < n; ++i) {
-        const ChartBar& bar = bars_.at(i);
-        const double centre = g.plot.left() + groupWidth * (static_cast<double>(i) + 0.5);
-        const double zeroCost = yOf(cost, 0), zeroHours = yOf(hours, 0);
-        g.costBars.push_back(
-            QRectF(QPointF(centre - barWidth - 0.5, yOf(cost, bar.cost)), QPointF(centre - 0.5, zeroCost))
-                .normalized());
-        g.durationBars.push_back(
-            QRectF(QPointF(centre + 0.5, yOf(hours, hoursOf(bar))), QPointF(centre + barWidth + 0.5, zeroHours))
-                .normalized());
-        // The label's slot: its group and the groups up to the next label, within the plot.
-        const double slotLeft = g.plot.left() + groupWidth * static_cast<double>(i);
-        const double slotWidth =
-            std::max(std::min(groupWidth * static_cast<double>(every), g.plot.right() - slotLeft) - pad, 1.0);
-        // A slot cut short by the plot's end holds its label only whole; another one
-        // holds a long label elided, as long as a few characters are left.
-        const bool cut = groupWidth * static_cast<double>(every) > g.plot.right() - slotLeft + 0.5;
-        const double labelWidth = fm.horizontalAdvance(bar.axisLabel());
-        const bool roomy =
-            slotWidth >= (cut ? labelWidth : std::min(labelWidth, fm.horizontalAdvance(QStringLiteral("MMM"))));
-        if (i % every == 0 && roomy) {
-            const QString text = fm.elidedText(bar.axisLabel(), Qt::ElideRight, slotWidth);
-            const double w = std::min(std::ceil(fm.horizontalAdvance(text)), slotWidth);
-            // Centred under the group where the slot allows it.
-            const double x = std::clamp(centre - w / 2, slotLeft + pad / 2, slotLeft + pad / 2 + slotWidth - w);
-            g.labels.push_back(QRectF(x, g.plot.bottom() + pad, w, line));
-            g.labelTexts.push_back(text);
-        } else {
-            g.labels.push_back(QRectF());
-            g.labelTexts.push_back(QString());
-        }
-    }
+    placeGroups(g, bars_, cost, hours, fm, pad);
     return g;
 }
 

@@ -258,7 +258,8 @@ std::optional<fs::path> recentLogAtStart() {
         const fs::path file = pathOf(chosen);
         const auto why = whyNotOpenable(file);
         if (!why) return file;
-        tell(QStringLiteral("Impossibile aprire il registro %1: %2. Sceglierne un altro.").arg(nativePathText(file), *why));
+        tell(QStringLiteral("Impossibile aprire il registro %1: %2. Sceglierne un altro.")
+                 .arg(nativePathText(file), *why));
         folder = nativePathText(file.parent_path());
     }
 }
