@@ -3,6 +3,8 @@
 #include "ui/grid/columnwidths.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -24,13 +26,25 @@ QString trimmedRight(QString text) {
     return text;
 }
 
-// Whether every digit has the same advance in `metrics`' font, as in the
-// fonts of tables: a date, a time or a number is then as wide as the same
-// text with a 0 for each digit.
+// The signs that dates, times and numbers hold beside their digits.
+constexpr char16_t figureSigns[] = {u'/', u':', u'.', u',', u'-', u'+', u' ', u'\u00A0'};
+
+// Whether, in `metrics`' font, a text of digits and figureSigns is as wide as
+// the same text with a 0 for each digit, as in the fonts of tables: every
+// digit as wide as the others, alone, beside another digit and beside each
+// sign (a font may kern a "7," closer than a "0,").
 bool digitsAlike(const QFontMetricsF& metrics) {
-    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char d = '1'; d <= '9'; ++d)
-        if (metrics.horizontalAdvance(QLatin1Char(d)) != zero) return false;
+    const auto advance = [&metrics](std::initializer_list<char16_t> text) {
+        return metrics.horizontalAdvance(
+            QString(reinterpret_cast<const QChar*>(text.begin()), static_cast<qsizetype>(text.size())));
+    };
+    for (char16_t d = u'1'; d <= u'9'; ++d) {
+        if (advance({d}) != advance({u'0'})) return false;
+        for (char16_t e = u'0'; e <= u'9'; ++e)
+            if (advance({d, e}) != advance({u'0', u'0'})) return false;
+        for (const char16_t s : figureSigns)
+            if (advance({d, s}) != advance({u'0', s}) || advance({s, d}) != advance({s, u'0'})) return false;
+    }
     return true;
 }
 
@@ -45,8 +59,7 @@ std::optional<QString> figuresAsZeros(const QString& text) {
         if (u >= u'0' && u <= u'9') {
             c = QLatin1Char('0');
             digits = true;
-        } else if (u != u'/' && u != u':' && u != u'.' && u != u',' && u != u'-' && u != u'+' && u != u' ' &&
-                   u != u'\u00A0') {
+        } else if (std::find(std::begin(figureSigns), std::end(figureSigns), u) == std::end(figureSigns)) {
             return std::nullopt;
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QString>
@@ -149,6 +150,30 @@ TEST_F(ColumnWidthsTest, EachPageOfFiguresFitsItsWidestTextMeasuredAlone) {
                 << "page " << page << ", kind " << kind;
         }
     }
+}
+
+// A font whose digits are alike alone but kerned beside a comma or a point
+// (Wine's Tahoma kerns "7," closer than "0,"): figures are measured as they
+// are, not as their shape with zeros.
+TEST_F(ColumnWidthsTest, FiguresInAFontThatKernsTheirDigitsAreMeasuredAsTheyAre) {
+    const QString file = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id < 0) GTEST_SKIP() << "no " << file.toStdString() << " here";
+    QFont cells(QFontDatabase::applicationFontFamilies(id).value(0));
+    cells.setPointSizeF(8.25);
+    const QFont captions = windowFont(true);
+    const QFontMetrics metrics(cells);
+    const QString kerned = QStringLiteral("7,7,7,7,7,7,7,7,7,7");
+    ASSERT_LT(metrics.horizontalAdvance(kerned), metrics.horizontalAdvance(QStringLiteral("0,0,0,0,0,0,0,0,0,0")))
+        << "the font no longer kerns its digits; the test shows nothing";
+    GridModel model;
+    ColumnWidths widths;
+    for (const char16_t* text : {u"0,0,0,0,0,0,0,0,0,0", u"7,7,7,7,7,7,7,7,7,7", u"1.7.1.7.1.7.1.7.1.7"}) {
+        fill(model, QString(), {Value{std::u16string(text)}});
+        EXPECT_EQ(widths.measure(model, cells, captions)[0], expected(cells, QString::fromStdU16String(text)))
+            << QString::fromStdU16String(text).toStdString();
+    }
+    QFontDatabase::removeApplicationFont(id);
 }
 
 }  // namespace
