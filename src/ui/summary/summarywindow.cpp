@@ -304,8 +304,6 @@ const report::Summary& SummaryWindow::summary(report::Grouping grouping) const {
     return grouping == report::Grouping::month ? byMonth_ : byUser_;
 }
 
-namespace {}  // namespace
-
 QString SummaryWindow::rowLabel(const report::SummaryRow& row) const {
     const QLocale locale;
     switch (row.kind) {

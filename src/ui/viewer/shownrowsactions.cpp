@@ -96,6 +96,7 @@ void ShownRowsActions::applyFilter(const report::RowFilter& filter) {
     report::shownView().setFilter(filter);
     if (!wasOn && !filter.active()) return;
     viewer_.DBtab->Refresh();
+    showSortIndicator();  // the refresh sized the columns for the rows now shown
     viewer_.DBtab->captionBar()->setText(filter.active() ? filteredCaption(caption_, filter, QLocale()) : caption_);
     if (filter.active())
         writeFilteredLine();

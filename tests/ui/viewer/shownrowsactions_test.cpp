@@ -255,6 +255,21 @@ TEST_F(ShownRowsTest, AHeaderClickSortsASecondReversesAndOrdineDelRegistroGoesBa
     EXPECT_TRUE(report::shownView().plain());
 }
 
+// A filter applied to sorted rows sizes the columns for the rows it keeps and
+// keeps room for the sort indicator beside the caption.
+TEST_F(ShownRowsTest, AFilterOnSortedRowsLeavesRoomForTheIndicator) {
+    open(threeEntries());
+    const int data = 0;
+    clickHeader(data);
+    QHeaderView* header = view()->horizontalHeader();
+    report::RowFilter nobody;
+    nobody.users = {u"Nessuno"};
+    rowsActions().applyFilter(nobody);
+    EXPECT_EQ(view()->model()->rowCount(), 0);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_GE(header->sectionSize(data), header->sectionSizeHint(data));
+}
+
 // "Ordina per" in the menu sorts as a header click does, from the keyboard
 // too, and checks the column sorted by.
 TEST_F(ShownRowsTest, OrdinaPerSortsByTheColumnChosenAndASecondChoiceReverses) {
