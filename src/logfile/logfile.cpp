@@ -78,8 +78,12 @@ namespace {
 // The header slot's count of an open log, which it closes; 0 when the slot
 // cannot be read or the close fails.
 std::int16_t countAndClose(platform::FileNumber file) {
+    // The header slot's bytes alone, not a whole buffer of the file for them:
+    // one read of 340 bytes.
+    SlotBytes bytes;
+    const platform::ReadResult got = platform::readAgain(file, 0, bytes);
     collegamento header;
-    const bool read = readSlot(file, 1, header) != SlotRead::failed;
+    const bool read = got.ok && decodeSlot(bytes, header);
     if (!read) codiceerrore = errors::badRecord;
     const bool closed = closeLog(file);
     if (!closed) codiceerrore = errors::badFileNumber;
