@@ -3,7 +3,9 @@
 // byte-order mark, CRLF line ends, fields quoted as RFC 4180 says.
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,16 @@ inline char* twoDigits(unsigned value, char* out) {
 // formatNumber into `buffer`; the view points into it. Gives the same text
 // as the 15-digit general form of std::to_chars (printf's "%.15g").
 std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer);
+
+// formatNumber of the value of a plain decimal text as the cost total's
+// shortcut reads it (1 to 15 digits, then optionally a point or a comma and up
+// to 15 more: detail::plainCost), written from its digits without converting
+// it: the same text, since a value of at most 15 significant digits that lies
+// within two units in the last place of its decimal rounds back to it. Empty
+// where `text` is no such decimal, or where its general form would take more
+// than 15 significant digits or an exponent (below 0.0001).
+std::string_view formatPlainDecimal(std::span<const std::byte> text, platform::NumberFormat format,
+                                    NumberBuffer& buffer);
 
 // Writes lines of fields into a string.
 class CsvWriter {

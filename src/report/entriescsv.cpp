@@ -198,8 +198,10 @@ private:
         p_ = writeDateTime(date, platform::oleTimeOfDay(ole), p_);
     }
 
-    void number(double value) {
-        const std::string_view text = formatNumber(value, options_.numbers, number_);
+    void number(double value) { numberText(formatNumber(value, options_.numbers, number_)); }
+
+    // A number as formatNumber wrote it.
+    void numberText(std::string_view text) {
         if (numbersPlain_) {
             room(text.size());
             p_ = copyBytes(p_, text.data(), text.size());
@@ -231,8 +233,8 @@ private:
 
     // The cost, as the cost total converts it, then its text.
     void cost(const Tabella::TextBytes& text) {
-        double value = 0;
-        if (costs_.read(text.field, value)) number(value);
+        std::string_view written;
+        if (costNumber(costs_, text, options_.numbers, number_, written)) numberText(written);
         next();
         this->text(text);
     }

@@ -84,9 +84,9 @@ public:
                 ora(table.at(columns::ora, row));
             }
             number(",\"durata\":", fields.durata);
-            double value = 0;
-            if (costs_.read(fields.costo.field, value)) {
-                number(",\"costo\":", value);
+            std::string_view written;
+            if (costNumber(costs_, fields.costo, platform::englishFormat, number_, written)) {
+                numberText(",\"costo\":", written);
             } else {
                 literal(",\"costo\":null");
             }
@@ -151,7 +151,11 @@ private:
     }
 
     void number(std::string_view name, double value) {
-        const std::string_view text = formatNumber(value, platform::englishFormat, number_);
+        numberText(name, formatNumber(value, platform::englishFormat, number_));
+    }
+
+    // A member and a number as formatNumber wrote it: null where it wrote none.
+    void numberText(std::string_view name, std::string_view text) {
         room(name.size() + std::max<std::size_t>(text.size(), 4));
         p_ = put(p_, name);
         p_ = put(p_, text.empty() ? std::string_view("null") : text);
