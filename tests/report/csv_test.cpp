@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report/csv.h"
+#include "report/datepattern.h"
 #include "report/entriescsv.h"
 #include "support/fixture_log.h"
 #include "totals/conversion.h"
@@ -230,6 +231,29 @@ TEST(FormatPlainDecimal, IsFormatNumberOfThePlainCost) {
         }
     }
     EXPECT_GT(written, 300000);
+}
+
+// The times of patterns of the hours, minutes and seconds, "HH:mm:ss" (which
+// is written without going through its parts) among them.
+TEST(DatePattern, WritesTheTimeOfEachPattern) {
+    const struct {
+        std::u16string_view pattern;
+        platform::TimeOfDay time;
+        std::string written;
+    } cases[] = {
+        {u"HH:mm:ss", {0, 0, 0}, "00:00:00"},    {u"HH:mm:ss", {9, 5, 7}, "09:05:07"},
+        {u"HH:mm:ss", {23, 59, 59}, "23:59:59"}, {u"HH':'mm':'ss", {13, 4, 50}, "13:04:50"},
+        {u"H:mm:ss", {9, 5, 7}, "9:05:07"},      {u"HH:mm:s", {9, 5, 7}, "09:05:7"},
+        {u"HH.mm.ss", {9, 5, 7}, "09.05.07"},    {u"HH:mm:ss AP", {13, 4, 50}, "13:04:50 PM"},
+        {u"hh:mm:ss", {13, 4, 50}, "13:04:50"},  {u"HH:mm", {9, 5, 7}, "09:05"},
+    };
+    for (const auto& c : cases) {
+        const auto pattern = DatePattern::compile(c.pattern, u"am", u"pm");
+        ASSERT_TRUE(pattern);
+        std::string out;
+        pattern->appendTime(c.time, out);
+        EXPECT_EQ(out, c.written) << std::string(c.pattern.begin(), c.pattern.end());
+    }
 }
 
 TEST(DateText, CalendarDateAndTimeOrNothing) {
