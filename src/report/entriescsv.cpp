@@ -145,10 +145,16 @@ public:
         }
         makeRoom(buffer_, p, afterOraRoom_);
         *p++ = separator_;
-        p = numberAt(p, formatNumber(fields.durata, options_.numbers, number_));
-        *p++ = separator_;
-        std::string_view written;
-        if (costNumber(costs_, fields.costo, options_.numbers, number_, written)) p = numberAt(p, written);
+        if (numbersPlain_) {
+            p = formatNumberAt(fields.durata, options_.numbers, p);
+            *p++ = separator_;
+            if (char* end = costNumberAt(costs_, fields.costo, options_.numbers, p)) p = end;
+        } else {
+            p = fieldAt(p, formatNumber(fields.durata, options_.numbers, number_));
+            *p++ = separator_;
+            if (const char* end = costNumberAt(costs_, fields.costo, options_.numbers, number_.data()))
+                p = fieldAt(p, std::string_view(number_.data(), static_cast<std::size_t>(end - number_.data())));
+        }
         *p++ = separator_;
         p = textAt(p, fields.costo);
         *p++ = separator_;

@@ -107,13 +107,13 @@ public:
             p = p_;
         }
         makeRoom(buffer_, p, afterOraRoom_ + registro_.size());
-        p = numberAt(p, ",\"durata\":", formatNumber(fields.durata, platform::englishFormat, number_));
-        std::string_view written;
-        if (costNumber(costs_, fields.costo, platform::englishFormat, number_, written)) {
-            p = numberAt(p, ",\"costo\":", written);
-        } else {
-            p = put(p, ",\"costo\":null");
-        }
+        // Numbers written in place, "null" where none is written.
+        p = put(p, ",\"durata\":");
+        char* end = formatNumberAt(fields.durata, platform::englishFormat, p);
+        p = end == p ? put(p, "null") : end;
+        p = put(p, ",\"costo\":");
+        end = costNumberAt(costs_, fields.costo, platform::englishFormat, p);
+        p = end == nullptr || end == p ? put(p, "null") : end;
         p = put(p, ",\"testo_costo\":");
         p = textAt(p, fields.costo);
         p = put(p, ",\"utente\":");

@@ -93,24 +93,23 @@ inline bool holds(std::uint64_t word, char c) {
     return ((x - ones) & ~x & (ones * 0x80)) != 0;
 }
 
-// The cost `costs` reads from a cost's stored bytes, its value as
-// formatNumber writes it in `numbers` into `written` (empty for a value that
-// is not finite); false where it does not convert. A plain cost field is
-// written from its digits (formatPlainDecimal), any other from its value.
-inline bool costNumber(detail::QuietCostReader& costs, const Tabella::TextBytes& text, platform::NumberFormat numbers,
-                       NumberBuffer& buffer, std::string_view& written) {
+// The cost `costs` reads from a cost's stored bytes, its value written at
+// `out` (room for a NumberBuffer's bytes) as formatNumber writes it in
+// `numbers`: the end, or nullptr where the cost does not convert. A plain cost
+// field is written from its digits (formatPlainDecimal), any other from its
+// value.
+inline char* costNumberAt(detail::QuietCostReader& costs, const Tabella::TextBytes& text,
+                          platform::NumberFormat numbers, char* out) {
     const std::span<const std::byte> bytes = text.field;
     // A plain field holds its number between spaces alone, which are its
     // text's padding: that text is the number.
     double value = 0;
     if (bytes.size() == costoLength && detail::plainCostValue(bytes.first<costoLength>(), value)) {
-        written = formatPlainDecimal(text.text, numbers, buffer);
-        if (written.empty()) written = formatNumber(value, numbers, buffer);
-        return true;
+        if (char* end = formatPlainDecimalAt(text.text, numbers, out)) return end;
+        return formatNumberAt(value, numbers, out);
     }
-    if (!costs.read(bytes, value)) return false;
-    written = formatNumber(value, numbers, buffer);
-    return true;
+    if (!costs.read(bytes, value)) return nullptr;
+    return formatNumberAt(value, numbers, out);
 }
 
 }  // namespace callog::report::entryrows
