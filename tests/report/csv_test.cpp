@@ -153,6 +153,17 @@ TEST(FormatNumber, IsTheFifteenDigitGeneralFormForEveryKindOfValue) {
             EXPECT_EQ(formatNumber(signed_, platform::englishFormat), referenceGeneral(signed_)) << signed_;
         }
     }
+    // Written in place, the same text, whole numbers, zeros and what is no number included.
+    for (const double v :
+         {0.0, -0.0, 1.0, -7.0, 999999999999999.0, 1e15, std::nan(""), std::numeric_limits<double>::infinity()})
+        values.push_back(v);
+    for (const double v : values) {
+        for (const double signed_ : {v, -v, std::floor(v), std::floor(-v)}) {
+            NumberBuffer out;
+            char* const end = formatNumberAt(signed_, platform::italianFormat, out.data());
+            EXPECT_EQ(std::string(out.data(), end), formatNumber(signed_, platform::italianFormat)) << signed_;
+        }
+    }
 }
 
 // A plain decimal written from its digits is formatNumber of the value the
