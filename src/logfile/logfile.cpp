@@ -66,7 +66,9 @@ SlotRead SlotWalk::viewNext(const std::byte*& slot) {
 
 std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into) {
     if (first < 1) return std::nullopt;
-    const platform::ReadResult read = platform::readAt(file, slotOffset(first), into);
+    // Straight into `into`, however few bytes are left: never through the
+    // file's buffer and a copy out of it.
+    const platform::ReadResult read = platform::readAgain(file, slotOffset(first), into);
     if (!read.ok) return std::nullopt;
     return read.filled;
 }

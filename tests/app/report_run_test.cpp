@@ -297,13 +297,17 @@ TEST_F(ReportRun, ALogThatShrinksWhileItIsReadIsNoted) {
 // Memory that runs out ends the report with status 5 and says so, instead of
 // an abort; the next report runs as ever.
 TEST_F(ReportRun, MemoryThatRunsOutEndsWithStatusFive) {
-    LogBuilder log;
-    for (int i = 0; i < 1000; ++i) log.add(entry(oleDate(2000, 3, 1 + i % 28), i, u"1", u"utente"));
-    log.write(folder.log());
-    fs::current_path(folder.path());
+    // Each report's log larger than the one before, so that its table cannot
+    // live in the storage the table kept: 1,000 entries keep 340,000 bytes.
+    int entries = 1000;
     for (const char* kind : reports) {
         SCOPED_TRACE(kind);
-        failAbove = 200 * 1024;  // the table of 1000 entries keeps 340,000 bytes
+        LogBuilder log;
+        for (int i = 0; i < entries; ++i) log.add(entry(oleDate(2000, 3, 1 + i % 28), i, u"1", u"utente"));
+        entries += 1000;
+        log.write(folder.log());
+        fs::current_path(folder.path());
+        failAbove = 200 * 1024;
         const Outcome r = run(kind);
         failAbove = 0;
         EXPECT_EQ(r.status, status::outOfMemory);
