@@ -66,7 +66,9 @@ SlotRead SlotWalk::viewNext(const std::byte*& slot) {
 
 std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into) {
     if (first < 1) return std::nullopt;
-    const platform::ReadResult read = platform::readAt(file, slotOffset(first), into);
+    // Straight into `into`, however few bytes are left: never through the
+    // file's buffer and a copy out of it.
+    const platform::ReadResult read = platform::readAgain(file, slotOffset(first), into);
     if (!read.ok) return std::nullopt;
     return read.filled;
 }
@@ -78,8 +80,12 @@ namespace {
 // The header slot's count of an open log, which it closes; 0 when the slot
 // cannot be read or the close fails.
 std::int16_t countAndClose(platform::FileNumber file) {
+    // The header slot's bytes alone, not a whole buffer of the file for them:
+    // one read of 340 bytes.
+    SlotBytes bytes;
+    const platform::ReadResult got = platform::readAgain(file, 0, bytes);
     collegamento header;
-    const bool read = readSlot(file, 1, header) != SlotRead::failed;
+    const bool read = got.ok && decodeSlot(bytes, header);
     if (!read) codiceerrore = errors::badRecord;
     const bool closed = closeLog(file);
     if (!closed) codiceerrore = errors::badFileNumber;

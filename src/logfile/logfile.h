@@ -88,25 +88,30 @@ private:
 // bytes last until the next read of the file; with `keep` (of exactly
 // (last - first + 1) slots) they are read into it, a buffer's worth at a time,
 // and stay there; when such a read fails, the slot it began with counts as
-// unreadable and the reading goes on from the next one.
+// unreadable and the reading goes on from the next one. `whole`, when given,
+// receives how many bytes of `keep`, from its start, came from the file
+// before its end or the first read that failed.
 template <typename Visit>
-bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep);
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                 std::size_t* whole = nullptr);
 // forEachSlot in the file's buffer alone: the walk a caller without kept
 // bytes takes, with no other walk in its code (whose call would make the
 // compiler keep the visitor's state in memory).
 template <typename Visit>
 bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit);
 
-// Reads slots first.. into `into` (whole slots) at once; the bytes the file
-// lacks read as zeros. The number of bytes that came from the file, or
-// nothing for an input/output error.
+// Reads slots first.. into `into` (whole slots) at once, straight from the
+// system (readAgain), however few; the bytes the file lacks read as zeros. The number of bytes that came from the file,
+// or nothing for an input/output error.
 std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into);
 
 namespace detail {
 
-// forEachSlot into `keep`: visitSlot(slot, number) for every slot the file holds.
+// forEachSlot into `keep`: visitSlot(slot, number) for every slot the file
+// holds; `whole` as forEachSlot gives it.
 template <typename VisitSlot>
-bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, VisitSlot& visitSlot) {
+bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, VisitSlot& visitSlot,
+              std::size_t& whole) {
     // A buffer's worth of slots at a time, each part visited while its bytes
     // are fresh in the processor's caches. A part is a whole number of 16
     // slots (5,440 bytes), so that every part starts on a 64-byte boundary of
@@ -114,6 +119,8 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
     constexpr std::size_t sixteen = 16 * slotSize;
     constexpr std::size_t part = (platform::fileBufferSize + sixteen - 1) / sixteen * sixteen;
     std::size_t from = 0;
+    bool failed = false;
+    whole = 0;
     while (from < keep.size()) {
         const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
         const long number = first + static_cast<long>(from / slotSize);
@@ -122,9 +129,11 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
             // As the walk in the file's buffer: the slot the read began with is
             // unreadable, and the next one is read again.
             codiceerrore = errors::badRecord;
+            failed = true;
             from += slotSize;
             continue;
         }
+        if (!failed) whole = from + *filled;
         for (std::size_t at = 0; at < *filled && at + slotSize <= bytes.size(); at += slotSize)
             if (!visitSlot(bytes.data() + at, number + static_cast<long>(at / slotSize))) return false;
         if (*filled < bytes.size()) return true;  // the end of the file
@@ -203,12 +212,17 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
 }
 
 template <typename Visit>
-bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep) {
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                 std::size_t* whole) {
+    std::size_t read = 0;
+    if (whole != nullptr) *whole = 0;
     if (keep.empty()) return forEachSlot(file, first, last, visit);
     SlotFields fields;
     auto visitSlot = detail::fieldsOf(visit, fields);
     if (last < first) return true;
-    return detail::walkKept(file, first, keep, visitSlot);
+    const bool walked = detail::walkKept(file, first, keep, visitSlot, read);
+    if (whole != nullptr) *whole = read;
+    return walked;
 }
 
 bool closeLog(platform::FileNumber file);

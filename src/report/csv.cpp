@@ -212,6 +212,55 @@ std::string_view formatNumber(double value, platform::NumberFormat format, Numbe
     return std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
 }
 
+std::string_view formatPlainDecimal(std::span<const std::byte> text, platform::NumberFormat format,
+                                    NumberBuffer& buffer) {
+    const char* end = formatPlainDecimalAt(text, format, buffer.data());
+    if (end == nullptr) return {};
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+char* formatPlainDecimalAt(std::span<const std::byte> text, platform::NumberFormat format, char* out) {
+    constexpr std::size_t mostDigits = 15;
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    auto digit = [b](std::size_t at) { return static_cast<unsigned>(b[at] - '0') <= 9; };
+    std::size_t integerEnd = 0;
+    while (integerEnd < n && digit(integerEnd)) ++integerEnd;
+    if (integerEnd == 0 || integerEnd > mostDigits) return nullptr;
+    std::size_t fractionStart = n;
+    if (integerEnd < n) {
+        if (b[integerEnd] != '.' && b[integerEnd] != ',') return nullptr;
+        fractionStart = integerEnd + 1;
+        for (std::size_t at = fractionStart; at < n; ++at)
+            if (!digit(at)) return nullptr;
+        if (n - fractionStart > mostDigits) return nullptr;
+    }
+    // The integer without its leading zeros (one digit kept), the fraction
+    // without its trailing ones.
+    std::size_t integerStart = 0;
+    while (integerStart + 1 < integerEnd && b[integerStart] == '0') ++integerStart;
+    std::size_t fractionEnd = n;
+    while (fractionEnd > fractionStart && b[fractionEnd - 1] == '0') --fractionEnd;
+    std::size_t significant = integerEnd - integerStart + (fractionEnd - fractionStart);
+    if (b[integerStart] == '0') {
+        if (fractionEnd == fractionStart) {
+            *out = '0';
+            return out + 1;
+        }
+        std::size_t first = fractionStart;  // the first digit that is not 0
+        while (b[first] == '0') ++first;
+        if (first - fractionStart > 3) return nullptr;  // below 0.0001: written with an exponent
+        significant = fractionEnd - first;
+    }
+    if (significant > mostDigits) return nullptr;
+    out = std::copy(b + integerStart, b + integerEnd, out);
+    if (fractionEnd > fractionStart) {
+        out += utf8Of(format.decimal, out);
+        out = std::copy(b + fractionStart, b + fractionEnd, out);
+    }
+    return out;
+}
+
 std::string formatNumber(double value, platform::NumberFormat format) {
     NumberBuffer buffer;
     return std::string(formatNumber(value, format, buffer));

@@ -2,8 +2,13 @@
 // CSV as spreadsheets open it without an import dialog: UTF-8 with a
 // byte-order mark, CRLF line ends, fields quoted as RFC 4180 says.
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +51,31 @@ inline char* twoDigits(unsigned value, char* out) {
 // formatNumber into `buffer`; the view points into it. Gives the same text
 // as the 15-digit general form of std::to_chars (printf's "%.15g").
 std::string_view formatNumber(double value, platform::NumberFormat format, NumberBuffer& buffer);
+
+// formatNumber written at `out`, which has room for a NumberBuffer's bytes;
+// returns the end. A whole number, the most common, is written there at once,
+// not copied from another buffer just written (whose bytes the processor
+// would wait for).
+inline char* formatNumberAt(double value, platform::NumberFormat format, char* out) {
+    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value))
+        return std::to_chars(out, out + sizeof(NumberBuffer), static_cast<long long>(value)).ptr;
+    NumberBuffer buffer;
+    const std::string_view text = formatNumber(value, format, buffer);
+    return std::copy(text.begin(), text.end(), out);
+}
+
+// formatNumber of the value of a plain decimal text as the cost total's
+// shortcut reads it (1 to 15 digits, then optionally a point or a comma and up
+// to 15 more: detail::plainCost), written from its digits without converting
+// it: the same text, since a value of at most 15 significant digits that lies
+// within two units in the last place of its decimal rounds back to it. Empty
+// where `text` is no such decimal, or where its general form would take more
+// than 15 significant digits or an exponent (below 0.0001).
+std::string_view formatPlainDecimal(std::span<const std::byte> text, platform::NumberFormat format,
+                                    NumberBuffer& buffer);
+// The same written at `out` (room for a NumberBuffer's bytes): the end, or
+// nullptr where formatPlainDecimal gives nothing.
+char* formatPlainDecimalAt(std::span<const std::byte> text, platform::NumberFormat format, char* out);
 
 // Writes lines of fields into a string.
 class CsvWriter {

@@ -148,6 +148,12 @@ std::optional<DatePattern> DatePattern::compile(std::u16string_view pattern, std
             if (t.kind == Kind::hour12) t.kind = Kind::hour24;
         }
     }
+    auto is = [&p](std::size_t at, Kind kind, std::string_view text = {}) {
+        const Token& t = p.tokens_[at];
+        return t.kind == kind && (kind == Kind::literal ? t.text == text : t.padded);
+    };
+    p.clock_ = p.tokens_.size() == 5 && is(0, Kind::hour24) && is(1, Kind::literal, ":") && is(2, Kind::minute) &&
+               is(3, Kind::literal, ":") && is(4, Kind::second);
     for (const Token& t : p.tokens_) {
         switch (t.kind) {
             case Kind::literal: p.maxLength_ += t.text.size(); break;
@@ -232,6 +238,14 @@ char* DatePattern::writeDate(const platform::CivilDate& date, char* out) const {
 }
 
 char* DatePattern::writeTime(const platform::TimeOfDay& time, char* out) const {
+    if (clock_ && time.hour >= 0 && time.hour < 100 && time.minute >= 0 && time.minute < 100 && time.second >= 0 &&
+        time.second < 100) {
+        out = twoDigits(static_cast<unsigned>(time.hour), out);
+        *out++ = ':';
+        out = twoDigits(static_cast<unsigned>(time.minute), out);
+        *out++ = ':';
+        return twoDigits(static_cast<unsigned>(time.second), out);
+    }
     for (const Token& t : tokens_) {
         switch (t.kind) {
             case Kind::literal: out = writeText(t.text, out); break;

@@ -66,6 +66,7 @@ private:
         std::string text;     // a literal's UTF-8
     };
     std::vector<Token> tokens_;
+    bool clock_ = false;  // "HH:mm:ss", the time written without going through the tokens
     std::size_t maxLength_ = 0;
     std::string am_, pm_, amUpper_, pmUpper_, amLower_, pmLower_;
     std::vector<std::string> shortMonths_, longMonths_, shortDays_, longDays_;

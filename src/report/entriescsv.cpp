@@ -101,6 +101,11 @@ public:
         }
         for (std::size_t b = 0; b < quotedBytes_.size(); ++b)
             quotedBytes_[b] = quoted(std::string_view(utf8_[b].bytes, utf8_[b].size));
+        // The fields of a row after `ora`, each at its longest (a number quoted
+        // with every byte doubled, three UTF-8 bytes for each byte of a text),
+        // and the separators and the line's end.
+        constexpr std::size_t numberRoom = 2 * sizeof(NumberBuffer) + 2;
+        afterOraRoom_ = 4 + 2 * numberRoom + 2 * (3 * costoLength + 2) + 3 * utenteLength + options.lineEnd.size();
         p_ = buffer_.data();
         room(header.size());
         p_ = copyBytes(p_, header.data(), header.size());
@@ -108,30 +113,53 @@ public:
 
     // (Registro,) Data, Ora, Durata, Costo, Testo costo, Utente.
     void line(const Tabella& table, int row) {
-        if (!registro_.empty()) {
-            room(registro_.size());
-            p_ = copyBytes(p_, registro_.data(), registro_.size());
-        }
         Tabella::RowFields& fields = fields_;
-        if (table.rowFields(row, fields)) {
-            data(fields.data);
-            next();
+        if (!table.rowFields(row, fields)) {
+            if (!registro_.empty()) {
+                room(registro_.size());
+                p_ = copyBytes(p_, registro_.data(), registro_.size());
+            }
+            cellsLine(table, row);
+            room(options_.lineEnd.size());
+            p_ = copyBytes(p_, options_.lineEnd.data(), options_.lineEnd.size());
+            return;
+        }
+        // Room for the fields up to `ora` made at once, then for those after
+        // it; the line written through a local pointer, which the bytes
+        // written cannot change as they could change a member.
+        room(registro_.size() + dateTimeLength + 1 + (dates_ != nullptr ? dates_->maxLength() : 0));
+        char* p = copyBytes(p_, registro_.data(), registro_.size());
+        p = dataAt(p, fields.data);
+        *p++ = separator_;
+        char* const oraEnd = fields.oraDate && datesPlain_ ? dates_->write(*fields.oraDate, p) : nullptr;
+        if (oraEnd != nullptr) {
+            p = oraEnd;
+        } else {
+            p_ = p;
             if (fields.oraDate) {
-                oraDate(*fields.oraDate);
+                ora(Date{*fields.oraDate});
             } else {
                 ora(table.at(columns::ora, row));
             }
-            next();
-            number(fields.durata);
-            next();
-            cost(fields.costo);
-            next();
-            text(fields.utente);
-        } else {
-            cellsLine(table, row);
+            p = p_;
         }
-        room(options_.lineEnd.size());
-        p_ = copyBytes(p_, options_.lineEnd.data(), options_.lineEnd.size());
+        makeRoom(buffer_, p, afterOraRoom_);
+        *p++ = separator_;
+        if (numbersPlain_) {
+            p = formatNumberAt(fields.durata, options_.numbers, p);
+            *p++ = separator_;
+            if (char* end = costNumberAt(costs_, fields.costo, options_.numbers, p)) p = end;
+        } else {
+            p = fieldAt(p, formatNumber(fields.durata, options_.numbers, number_));
+            *p++ = separator_;
+            if (const char* end = costNumberAt(costs_, fields.costo, options_.numbers, number_.data()))
+                p = fieldAt(p, std::string_view(number_.data(), static_cast<std::size_t>(end - number_.data())));
+        }
+        *p++ = separator_;
+        p = textAt(p, fields.costo);
+        *p++ = separator_;
+        p = textAt(p, fields.utente);
+        p_ = copyBytes(p, options_.lineEnd.data(), options_.lineEnd.size());
     }
 
     std::string_view bytes() const { return {buffer_.data(), static_cast<std::size_t>(p_ - buffer_.data())}; }
@@ -173,16 +201,18 @@ private:
     // separator, its quotes doubled.
     void field(std::string_view text) {
         room(2 * text.size() + 2);
-        if (!quoted(text)) {
-            p_ = copyBytes(p_, text.data(), text.size());
-            return;
-        }
-        *p_++ = '"';
+        p_ = fieldAt(p_, text);
+    }
+    // The same at `p`, with room for 2 x text.size() + 2 bytes; returns the end.
+    char* fieldAt(char* p, std::string_view text) const {
+        if (!quoted(text)) return copyBytes(p, text.data(), text.size());
+        *p++ = '"';
         for (const char c : text) {
-            if (c == '"') *p_++ = '"';
-            *p_++ = c;
+            if (c == '"') *p++ = '"';
+            *p++ = c;
         }
-        *p_++ = '"';
+        *p++ = '"';
+        return p;
     }
     void field(std::u16string_view text) {
         scratch_.clear();
@@ -192,31 +222,24 @@ private:
 
     // Digits, "-", " " and ":" only: never quoted.
     void data(double ole) {
-        platform::CivilDate date;
-        if (!days_.of(ole, date)) return;
         room(dateTimeLength);
-        p_ = writeDateTime(date, platform::oleTimeOfDay(ole), p_);
+        p_ = dataAt(p_, ole);
+    }
+    // The same at `p`, with room for dateTimeLength bytes; returns the end.
+    char* dataAt(char* p, double ole) {
+        platform::CivilDate date;
+        if (!days_.of(ole, date)) return p;
+        return writeDateTime(date, platform::oleTimeOfDay(ole), p);
     }
 
     void number(double value) {
         const std::string_view text = formatNumber(value, options_.numbers, number_);
-        if (numbersPlain_) {
-            room(text.size());
-            p_ = copyBytes(p_, text.data(), text.size());
-        } else {
-            field(text);
-        }
+        room(2 * text.size() + 2);
+        p_ = numberAt(p_, text);
     }
-
-    void oraDate(double ole) {
-        if (dates_ != nullptr && datesPlain_) {
-            room(dates_->maxLength());
-            if (char* end = dates_->write(ole, p_)) {
-                p_ = end;
-                return;
-            }
-        }
-        ora(Date{ole});
+    // A number as formatNumber wrote it, at `p` with room for it quoted.
+    char* numberAt(char* p, std::string_view text) const {
+        return numbersPlain_ ? copyBytes(p, text.data(), text.size()) : fieldAt(p, text);
     }
 
     void ora(const Value& value) {
@@ -229,36 +252,29 @@ private:
         }
     }
 
-    // The cost, as the cost total converts it, then its text.
-    void cost(const Tabella::TextBytes& text) {
-        double value = 0;
-        if (costs_.read(text.field, value)) number(value);
-        next();
-        this->text(text);
+    // A text without its padding, from its stored bytes, at `p` with room
+    // for 3 x its size + 2 bytes (three UTF-8 bytes at most for each byte;
+    // only a quote, of one, is doubled); returns the end.
+    char* textAt(char* p, const Tabella::TextBytes& text) {
+        char* const start = p;
+        if (writeText<false>(text.text, p)) return p;
+        p = start;
+        *p++ = '"';
+        writeText<true>(text.text, p);
+        *p++ = '"';
+        return p;
     }
 
-    // A text without its padding, from its stored bytes.
-    void text(const Tabella::TextBytes& text) {
-        // Three UTF-8 bytes at most for each byte; only a quote, of one, is doubled.
-        room(3 * text.text.size() + 2);
-        char* const start = p_;
-        if (!writeText<false>(text.text)) {
-            p_ = start;
-            *p_++ = '"';
-            writeText<true>(text.text);
-            *p_++ = '"';
-        }
-    }
-
-    // Writes the UTF-8 of `bytes`. Unquoted, it stops (false) at a byte that
-    // needs the field quoted; quoted, it doubles the quotes.
+    // Writes the UTF-8 of `bytes` at `at`, moved past them. Unquoted, it
+    // stops (false, `at` left as it was) at a byte that needs the field
+    // quoted; quoted, it doubles the quotes.
     template <bool inQuotes>
-    bool writeText(std::span<const std::byte> bytes) {
+    bool writeText(std::span<const std::byte> bytes, char*& at) {
         // Locals, which the bytes written through `p` cannot change.
         const auto& utf8 = utf8_;
         const auto& quotedBytes = quotedBytes_;
         const char separator = separator_;
-        char* p = p_;
+        char* p = at;
         std::size_t i = 0;
         if (!inQuotes) {
             // Eight ASCII bytes at a time, while none of them needs the field quoted.
@@ -285,7 +301,7 @@ private:
         };
         for (; i < bytes.size(); ++i)
             if (!put(std::to_integer<unsigned char>(bytes[i]))) return false;
-        p_ = p;
+        at = p;
         return true;
     }
 
@@ -295,7 +311,8 @@ private:
     char* p_ = nullptr;
     bool numbersPlain_ = false;  // no number needs quoting under the separator
     const GridDates* dates_ = nullptr;
-    bool datesPlain_ = false;  // nor any date dates_ writes
+    bool datesPlain_ = false;       // nor any date dates_ writes
+    std::size_t afterOraRoom_ = 0;  // the room the fields after `ora` may take
     const std::array<Utf8Bytes, 256>& utf8_ = utf8OfCp1252();
     std::array<bool, 256> quotedBytes_{};  // the bytes of a text that make it quoted
     Tabella::RowFields fields_;            // of the row being written

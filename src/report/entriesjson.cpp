@@ -73,32 +73,53 @@ public:
 
     void line(const Tabella& table, int row) {
         Tabella::RowFields& fields = fields_;
-        room(std::string_view("{\"data\":").size() + 2 + dateTimeLength);
-        p_ = put(p_, "{\"data\":");
-        if (table.rowFields(row, fields)) {
-            data(fields.data);
-            literal(",\"ora\":");
+        if (!table.rowFields(row, fields)) {
+            room(std::string_view("{\"data\":").size() + 2 + dateTimeLength);
+            p_ = put(p_, "{\"data\":");
+            cellsLine(table, row);
+            literal(registro_);
+            literal("}\n");
+            return;
+        }
+        // Room for the members up to `ora` made at once, then for those after
+        // it; the line written through a local pointer, which the bytes
+        // written cannot change as they could change a member.
+        constexpr std::string_view start = "{\"data\":", oraName = ",\"ora\":";
+        room(start.size() + 2 + dateTimeLength + oraName.size() + (dates_ != nullptr ? dates_->maxLength() + 2 : 0));
+        char* p = put(p_, start);
+        p = dataAt(p, fields.data);
+        p = put(p, oraName);
+        char* oraEnd = nullptr;
+        if (fields.oraDate && dates_ != nullptr) {
+            *p = '"';
+            oraEnd = dates_->write(*fields.oraDate, p + 1);
+        }
+        if (oraEnd != nullptr) {
+            *oraEnd++ = '"';
+            p = oraEnd;
+        } else {
+            p_ = p;
             if (fields.oraDate) {
-                oraDate(*fields.oraDate);
+                ora(Date{*fields.oraDate});
             } else {
                 ora(table.at(columns::ora, row));
             }
-            number(",\"durata\":", fields.durata);
-            double value = 0;
-            if (costs_.read(fields.costo.field, value)) {
-                number(",\"costo\":", value);
-            } else {
-                literal(",\"costo\":null");
-            }
-            literal(",\"testo_costo\":");
-            text(fields.costo);
-            literal(",\"utente\":");
-            text(fields.utente);
-        } else {
-            cellsLine(table, row);
+            p = p_;
         }
-        literal(registro_);
-        literal("}\n");
+        makeRoom(buffer_, p, afterOraRoom_ + registro_.size());
+        // Numbers written in place, "null" where none is written.
+        p = put(p, ",\"durata\":");
+        char* end = formatNumberAt(fields.durata, platform::englishFormat, p);
+        p = end == p ? put(p, "null") : end;
+        p = put(p, ",\"costo\":");
+        end = costNumberAt(costs_, fields.costo, platform::englishFormat, p);
+        p = end == nullptr || end == p ? put(p, "null") : end;
+        p = put(p, ",\"testo_costo\":");
+        p = textAt(p, fields.costo);
+        p = put(p, ",\"utente\":");
+        p = textAt(p, fields.utente);
+        p = put(p, registro_);
+        p_ = put(p, "}\n");
     }
 
     std::string_view bytes() const { return {buffer_.data(), static_cast<std::size_t>(p_ - buffer_.data())}; }
@@ -137,39 +158,29 @@ private:
     }
 
     // Room made by line().
-    void data(double ole) {
+    void data(double ole) { p_ = dataAt(p_, ole); }
+    // The same at `p`, with room for dateTimeLength + 2 bytes; returns the end.
+    char* dataAt(char* p, double ole) {
         platform::CivilDate date;
-        if (!days_.of(ole, date)) {
-            p_ = put(p_, "null");
-            return;
-        }
-        *p_++ = '"';
-        char* start = p_;
-        p_ = writeDateTime(date, platform::oleTimeOfDay(ole), p_);
+        if (!days_.of(ole, date)) return put(p, "null");
+        *p++ = '"';
+        char* start = p;
+        p = writeDateTime(date, platform::oleTimeOfDay(ole), p);
         start[10] = 'T';
-        *p_++ = '"';
+        *p++ = '"';
+        return p;
     }
 
     void number(std::string_view name, double value) {
         const std::string_view text = formatNumber(value, platform::englishFormat, number_);
         room(name.size() + std::max<std::size_t>(text.size(), 4));
-        p_ = put(p_, name);
-        p_ = put(p_, text.empty() ? std::string_view("null") : text);
+        p_ = numberAt(p_, name, text);
     }
-
-    void oraDate(double ole) {
-        if (dates_ != nullptr) {
-            room(dates_->maxLength() + 2);
-            char* const start = p_;
-            *p_++ = '"';
-            if (char* end = dates_->write(ole, p_)) {
-                p_ = end;
-                *p_++ = '"';
-                return;
-            }
-            p_ = start;
-        }
-        ora(Date{ole});
+    // A member and a number as formatNumber wrote it (null where it wrote
+    // none), at `p` with room for them; returns the end.
+    static char* numberAt(char* p, std::string_view name, std::string_view text) {
+        p = put(p, name);
+        return put(p, text.empty() ? std::string_view("null") : text);
     }
 
     void ora(const Value& value) {
@@ -205,13 +216,12 @@ private:
         utf8String(scratch_);
     }
 
-    // A text of the log without its padding, from its stored bytes.
-    void text(const Tabella::TextBytes& text) {
+    // A text of the log without its padding, from its stored bytes, at `at`
+    // with room for six bytes for each of its bytes and two; returns the end.
+    char* textAt(char* at, const Tabella::TextBytes& text) const {
         const std::span<const std::byte> bytes = text.text;
-        // Six bytes at most for each byte of the log.
-        room(6 * bytes.size() + 2);
         const auto& json = json_;
-        char* p = p_;
+        char* p = at;
         *p++ = '"';
         std::size_t i = 0;
         // Eight plain ASCII bytes at a time.
@@ -229,13 +239,16 @@ private:
         };
         for (; i < bytes.size(); ++i) putByte(bytes[i]);
         *p++ = '"';
-        p_ = p;
+        return p;
     }
 
     const CsvOptions& options_;
     std::string buffer_;
     char* p_ = nullptr;
     const GridDates* dates_ = nullptr;  // set when its texts need no escape
+    // The members after `ora` at their longest (six bytes for each byte of a
+    // text) and the line's end, without "registro".
+    static constexpr std::size_t afterOraRoom_ = 128 + 2 * sizeof(NumberBuffer) + 6 * (costoLength + utenteLength) + 4;
     const std::array<JsonBytes, 256>& json_ = jsonOfCp1252();
     Tabella::RowFields fields_;
     detail::QuietCostReader costs_;

@@ -49,4 +49,11 @@ PeriodReport writePeriodCsv(Period period, const CsvOptions& options, const Byte
 // would take for damaged. `opened` is false when the log cannot be opened.
 std::optional<DamagedCost> findDamagedCost(std::int16_t mode, bool& opened);
 
+// findDamagedCost over the slots the last load read (leggicollegamenti), when
+// it read every slot of the cost walk whole: the log's bytes are then read
+// once for the load and its costs. Otherwise (a read that failed, a file that
+// ends before the header's count) findDamagedCost on the log itself.
+// `checked` as findDamagedCost's `opened`.
+std::optional<DamagedCost> findLoadedDamagedCost(std::int16_t mode, bool& checked);
+
 }  // namespace callog::report

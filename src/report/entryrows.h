@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "platform/services.h"
 #include "report/csv.h"
 #include "state/tabella.h"
+#include "totals/conversion.h"
 
 namespace callog::report::entryrows {
 
@@ -89,6 +91,25 @@ inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
 inline bool holds(std::uint64_t word, char c) {
     const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
     return ((x - ones) & ~x & (ones * 0x80)) != 0;
+}
+
+// The cost `costs` reads from a cost's stored bytes, its value written at
+// `out` (room for a NumberBuffer's bytes) as formatNumber writes it in
+// `numbers`: the end, or nullptr where the cost does not convert. A plain cost
+// field is written from its digits (formatPlainDecimal), any other from its
+// value.
+inline char* costNumberAt(detail::QuietCostReader& costs, const Tabella::TextBytes& text,
+                          platform::NumberFormat numbers, char* out) {
+    const std::span<const std::byte> bytes = text.field;
+    // A plain field holds its number between spaces alone, which are its
+    // text's padding: that text is the number.
+    double value = 0;
+    if (bytes.size() == costoLength && detail::plainCostValue(bytes.first<costoLength>(), value)) {
+        if (char* end = formatPlainDecimalAt(text.text, numbers, out)) return end;
+        return formatNumberAt(value, numbers, out);
+    }
+    if (!costs.read(bytes, value)) return nullptr;
+    return formatNumberAt(value, numbers, out);
 }
 
 }  // namespace callog::report::entryrows

@@ -25,7 +25,7 @@ PeriodSummaries periodSummaries(Period period, int billingDay, platform::NumberF
         report.opened = true;
         // Both summaries, as the summary window makes them, so that the two agree.
         report.summaries = summariseShown(billingDay, format);
-        report.damaged = findDamagedCost(period.mode, report.checked);
+        report.damaged = findLoadedDamagedCost(period.mode, report.checked);
     } else {
         numrighe = 0;
     }

@@ -19,6 +19,8 @@
 namespace callog {
 namespace {
 
+std::size_t loaded = 0;  // loadedSlotBytes()
+
 // Stores `code` in `codiceerrore` when a step failed; returns whether it worked.
 bool step(bool worked, int code) {
     if (!worked) codiceerrore = code;
@@ -56,7 +58,7 @@ std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t
         ++i;
         return true;
     };
-    forEachSlot(file, 2, long{n} + 1, keep, tabella.keptBytes());
+    forEachSlot(file, 2, long{n} + 1, keep, tabella.keptBytes(), &loaded);
     return i;
 }
 
@@ -68,6 +70,7 @@ void leggicollegamenti(std::int16_t mode) {
     v.clearGridSelection();
 
     codiceerrore = 0;
+    loaded = 0;
     const std::optional<platform::FileNumber> file = openLog(logPath());
     if (!step(file.has_value(), errors::pathNotFound)) {
         codiceerrore = 0;
@@ -92,5 +95,7 @@ void leggicollegamenti(std::int16_t mode) {
     v.refreshGrid();
     platform::closeAllFiles();
 }
+
+std::size_t loadedSlotBytes() { return loaded; }
 
 }  // namespace callog

@@ -3,6 +3,7 @@
 // `tabella`, sets `numrighe` and `righecaricate`, shows the viewer and rebuilds
 // the grid's columns.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace callog {
@@ -13,5 +14,11 @@ namespace callog {
 // log cannot be opened it shows "impossibile aprire il file: c:Registro.dat"
 // and returns with the table, the counts and the grid as they were.
 void leggicollegamenti(std::int16_t mode);
+
+// How many bytes of tabella.keptBytes() (the log's slots from slot 2 on, as
+// the last load read them) came from the log, from their start, before the
+// end of the file or the first read that failed; 0 when that load did not
+// open the log.
+std::size_t loadedSlotBytes();
 
 }  // namespace callog

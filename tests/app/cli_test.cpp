@@ -537,6 +537,194 @@ TEST_F(CommandLine, CsvOfEachPeriodWithoutAnyDisplay) {
     EXPECT_EQ(month.out.substr(0, italianHeader.size()), italianHeader) << month.out;
 }
 
+// A log of odd entries (costs of every shape, paddings of spaces and NULs,
+// `ora` of every kind, Windows-1252 texts) written by each report and in
+// each decimal form as the reports have always written it. Its last cost
+// cannot be read: the log is damaged.
+LogBuilder oddEntries() {
+    using namespace std::string_view_literals;
+    const double day = oleDate(2001, 2, 3, 4, 5, 6);
+    const struct {
+        double data, durata;
+        std::u16string_view costo, utente;
+        Value ora;
+    } entries[] = {
+        {day, 60, u"7,00", u"Mario Rossi", Date{day}},
+        {day + 1.5, 125.5, u"1.09", u"  Nicol\u00F2 \u2122", Empty{}},
+        {day + 2, 0, u"   3,5", u"Mario Rossi", std::u16string(u"ore;10 \"\u00E8\"")},
+        {day + 2, 0, u"4", u"Mario Rossi", std::u16string(u"troppo lungo!")},  // no room: not read
+        {day + 3, 3600, u"0000000000000001", u"\u0152uvre", 12.25},
+        {day + 4, 1e20, u"12345678,12345678", u"a;b", std::int16_t{-7}},
+        {day + 5, -1, u"0,00001", u"Mario Rossi", Currency{123456}},
+        {day + 6, 0.001, u"1.234,56", u"\u20AC uro", true},
+        {day + 7, 7, u"2,5\0\0\0"sv, u"nul\0\0"sv, Null{}},
+        {day + 8, 8, u"", u"", 1.5f},
+        {day + 9, 9, u"0,0001", u"\"q\"", std::int32_t{70000}},
+        {day + 10, 10, u"123456789012345", u"x", Date{2.75}},
+        {day + 400, 11, u"9,99", u"Mario Rossi", Date{day + 400}},
+        {day + 401, 12, u"abc", u"Mario Rossi", Empty{}},
+    };
+    LogBuilder log;
+    for (const auto& e : entries) log.add(entry(e.data, e.durata, e.costo, e.utente, e.ora));
+    return log;
+}
+
+TEST_F(CommandLine, ReportsOfOddEntriesAsEver) {
+    oddEntries().write(folder.log());
+    const std::map<fs::path, std::string> before = snapshot(folder.path());
+    const struct {
+        std::string locale;
+        std::string option;
+        std::string out;
+    } cases[] = {
+        {"C", "--csv",
+         "\xEF\xBB\xBF"
+         "Data,Ora,Durata,Costo,Testo costo,Utente\r\n"
+         "2001-02-03 04:05:06,3 Feb 2001 04:05:06,60,7,\"7,00\",Mario Rossi\r\n"
+         "2001-02-04 16:05:06,,125.5,1.09,1.09,  Nicol\xC3\xB2 \xE2\x84\xA2\r\n"
+         "2001-02-05 04:05:06,\"ore;10 \"\"\xC3\xA8\"\"\",0,3.5,\"   3,5\",Mario Rossi\r\n"
+         "2001-02-06 04:05:06,12.25,3600,1,0000000000000001,\xC5\x92uvre\r\n"
+         "2001-02-07 04:05:06,-7,1E+20,12345678.1234568,\"12345678,12345678\",a;b\r\n"
+         "2001-02-08 04:05:06,12.3456,-1,1E-05,\"0,00001\",Mario Rossi\r\n"
+         "2001-02-09 04:05:06,Vero,0.001,1.023456,\"1.234,56\",\xE2\x82\xAC uro\r\n"
+         "2001-02-10 04:05:06,,7,,\"2,5\",nul\r\n"
+         "2001-02-11 04:05:06,1.5,8,,,\r\n"
+         "2001-02-12 04:05:06,70000,9,0.0001,\"0,0001\",\"\"\"q\"\"\"\r\n"
+         "2001-02-13 04:05:06,1 Jan 1900 18:00:00,10,123456789012345,123456789012345,x\r\n"
+         "2002-03-10 04:05:06,10 Mar 2002 04:05:06,11,9.99,\"9,99\",Mario Rossi\r\n"
+         "2002-03-11 04:05:06,,12,,abc,Mario Rossi\r\n"},
+        {"C", "--json",
+         "{\"data\":\"2001-02-03T04:05:06\",\"ora\":\"3 Feb 2001 "
+         "04:05:06\",\"durata\":60,\"costo\":7,\"testo_costo\":\"7,00\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-04T16:05:06\",\"ora\":\"\",\"durata\":125.5,\"costo\":1.09,\"testo_costo\":\"1.09\","
+         "\"utente\":\"  Nicol\xC3\xB2 \xE2\x84\xA2\"}\n"
+         "{\"data\":\"2001-02-05T04:05:06\",\"ora\":\"ore;10 "
+         "\\\"\xC3\xA8\\\"\",\"durata\":0,\"costo\":3.5,\"testo_costo\":\"   3,5\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-06T04:05:06\",\"ora\":\"12.25\",\"durata\":3600,\"costo\":1,\"testo_costo\":"
+         "\"0000000000000001\",\"utente\":\"\xC5\x92uvre\"}\n"
+         "{\"data\":\"2001-02-07T04:05:06\",\"ora\":\"-7\",\"durata\":1E+20,\"costo\":12345678.1234568,\"testo_costo\":"
+         "\"12345678,12345678\",\"utente\":\"a;b\"}\n"
+         "{\"data\":\"2001-02-08T04:05:06\",\"ora\":\"12.3456\",\"durata\":-1,\"costo\":1E-05,\"testo_costo\":\"0,"
+         "00001\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-09T04:05:06\",\"ora\":\"Vero\",\"durata\":0.001,\"costo\":1.023456,\"testo_costo\":\"1."
+         "234,56\",\"utente\":\"\xE2\x82\xAC uro\"}\n"
+         "{\"data\":\"2001-02-10T04:05:06\",\"ora\":\"\",\"durata\":7,\"costo\":null,\"testo_costo\":\"2,5\","
+         "\"utente\":\"nul\"}\n"
+         "{\"data\":\"2001-02-11T04:05:06\",\"ora\":\"1.5\",\"durata\":8,\"costo\":null,\"testo_costo\":\"\","
+         "\"utente\":\"\"}\n"
+         "{\"data\":\"2001-02-12T04:05:06\",\"ora\":\"70000\",\"durata\":9,\"costo\":0.0001,\"testo_costo\":\"0,0001\","
+         "\"utente\":\"\\\"q\\\"\"}\n"
+         "{\"data\":\"2001-02-13T04:05:06\",\"ora\":\"1 Jan 1900 "
+         "18:00:00\",\"durata\":10,\"costo\":123456789012345,\"testo_costo\":\"123456789012345\",\"utente\":\"x\"}\n"
+         "{\"data\":\"2002-03-10T04:05:06\",\"ora\":\"10 Mar 2002 "
+         "04:05:06\",\"durata\":11,\"costo\":9.99,\"testo_costo\":\"9,99\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2002-03-11T04:05:06\",\"ora\":\"\",\"durata\":12,\"costo\":null,\"testo_costo\":\"abc\","
+         "\"utente\":\"Mario Rossi\"}\n"},
+        {"C", "--summary=user",
+         "\xEF\xBB\xBFUtente,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n"
+         ",1,0:0:8,0,,1\r\n"
+         "\"\"\"q\"\"\",1,0:0:9,0.0001,0.0001,0\r\n"
+         "Mario Rossi,5,0:1:22,20.49001,5.1225,1\r\n"
+         "Nicol\xC3\xB2 \xE2\x84\xA2,1,0:2:5.5,1.09,1.09,0\r\n"
+         "a;b,1,0:0:0,12345678.1234568,12345678.1235,0\r\n"
+         "nul,1,0:0:7,0,,1\r\n"
+         "x,1,0:0:10,123456789012345,123456789012345,0\r\n"
+         "\xC5\x92uvre,1,1:0:0,1,1,0\r\n"
+         "\xE2\x82\xAC uro,1,0:0:0.001,1.023456,1.0235,0\r\n"
+         "Totale,13,1:4:1.501,123456801358047,12345680135804.7,3\r\n"},
+        {"C", "--summary=month",
+         "\xEF\xBB\xBFMese,Collegamenti,Durata,Costo totale,Costo medio,Costi non letti\r\n"
+         "2001-02,11,1:3:38.501,123456801358037,13717422373115.2,2\r\n"
+         "2002-03,2,0:0:23,9.99,9.99,1\r\n"
+         "Totale,13,1:4:1.501,123456801358047,12345680135804.7,3\r\n"},
+        {"it_IT.UTF-8", "--csv",
+         "\xEF\xBB\xBF"
+         "Data;Ora;Durata;Costo;Testo costo;Utente\r\n"
+         "2001-02-03 04:05:06;03/02/2001 04:05:06;60;7;7,00;Mario Rossi\r\n"
+         "2001-02-04 16:05:06;;125,5;1,09;1.09;  Nicol\xC3\xB2 \xE2\x84\xA2\r\n"
+         "2001-02-05 04:05:06;\"ore;10 \"\"\xC3\xA8\"\"\";0;3,5;   3,5;Mario Rossi\r\n"
+         "2001-02-06 04:05:06;12,25;3600;1;0000000000000001;\xC5\x92uvre\r\n"
+         "2001-02-07 04:05:06;-7;1E+20;12345678,1234568;12345678,12345678;\"a;b\"\r\n"
+         "2001-02-08 04:05:06;12,3456;-1;1E-05;0,00001;Mario Rossi\r\n"
+         "2001-02-09 04:05:06;Vero;0,001;1,00023456;1.234,56;\xE2\x82\xAC uro\r\n"
+         "2001-02-10 04:05:06;;7;;2,5;nul\r\n"
+         "2001-02-11 04:05:06;1,5;8;;;\r\n"
+         "2001-02-12 04:05:06;70000;9;0,0001;0,0001;\"\"\"q\"\"\"\r\n"
+         "2001-02-13 04:05:06;01/01/1900 18:00:00;10;123456789012345;123456789012345;x\r\n"
+         "2002-03-10 04:05:06;10/03/2002 04:05:06;11;9,99;9,99;Mario Rossi\r\n"
+         "2002-03-11 04:05:06;;12;;abc;Mario Rossi\r\n"},
+        {"it_IT.UTF-8", "--json",
+         "{\"data\":\"2001-02-03T04:05:06\",\"ora\":\"03/02/2001 "
+         "04:05:06\",\"durata\":60,\"costo\":7,\"testo_costo\":\"7,00\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-04T16:05:06\",\"ora\":\"\",\"durata\":125.5,\"costo\":1.09,\"testo_costo\":\"1.09\","
+         "\"utente\":\"  Nicol\xC3\xB2 \xE2\x84\xA2\"}\n"
+         "{\"data\":\"2001-02-05T04:05:06\",\"ora\":\"ore;10 "
+         "\\\"\xC3\xA8\\\"\",\"durata\":0,\"costo\":3.5,\"testo_costo\":\"   3,5\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-06T04:05:06\",\"ora\":\"12,25\",\"durata\":3600,\"costo\":1,\"testo_costo\":"
+         "\"0000000000000001\",\"utente\":\"\xC5\x92uvre\"}\n"
+         "{\"data\":\"2001-02-07T04:05:06\",\"ora\":\"-7\",\"durata\":1E+20,\"costo\":12345678.1234568,\"testo_costo\":"
+         "\"12345678,12345678\",\"utente\":\"a;b\"}\n"
+         "{\"data\":\"2001-02-08T04:05:06\",\"ora\":\"12,3456\",\"durata\":-1,\"costo\":1E-05,\"testo_costo\":\"0,"
+         "00001\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2001-02-09T04:05:06\",\"ora\":\"Vero\",\"durata\":0.001,\"costo\":1.00023456,\"testo_costo\":\"1."
+         "234,56\",\"utente\":\"\xE2\x82\xAC uro\"}\n"
+         "{\"data\":\"2001-02-10T04:05:06\",\"ora\":\"\",\"durata\":7,\"costo\":null,\"testo_costo\":\"2,5\","
+         "\"utente\":\"nul\"}\n"
+         "{\"data\":\"2001-02-11T04:05:06\",\"ora\":\"1,5\",\"durata\":8,\"costo\":null,\"testo_costo\":\"\","
+         "\"utente\":\"\"}\n"
+         "{\"data\":\"2001-02-12T04:05:06\",\"ora\":\"70000\",\"durata\":9,\"costo\":0.0001,\"testo_costo\":\"0,0001\","
+         "\"utente\":\"\\\"q\\\"\"}\n"
+         "{\"data\":\"2001-02-13T04:05:06\",\"ora\":\"01/01/1900 "
+         "18:00:00\",\"durata\":10,\"costo\":123456789012345,\"testo_costo\":\"123456789012345\",\"utente\":\"x\"}\n"
+         "{\"data\":\"2002-03-10T04:05:06\",\"ora\":\"10/03/2002 "
+         "04:05:06\",\"durata\":11,\"costo\":9.99,\"testo_costo\":\"9,99\",\"utente\":\"Mario Rossi\"}\n"
+         "{\"data\":\"2002-03-11T04:05:06\",\"ora\":\"\",\"durata\":12,\"costo\":null,\"testo_costo\":\"abc\","
+         "\"utente\":\"Mario Rossi\"}\n"},
+        {"it_IT.UTF-8", "--summary=user",
+         "\xEF\xBB\xBFUtente;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+         ";1;0:0:8;0;;1\r\n"
+         "\"\"\"q\"\"\";1;0:0:9;0,0001;0,0001;0\r\n"
+         "\xE2\x82\xAC uro;1;0:0:0,001;1,00023456;1,0002;0\r\n"
+         "\"a;b\";1;0:0:0;12345678,1234568;12345678,1235;0\r\n"
+         "Mario Rossi;5;0:1:22;20,49001;5,1225;1\r\n"
+         "Nicol\xC3\xB2 \xE2\x84\xA2;1;0:2:5,5;1,09;1,09;0\r\n"
+         "nul;1;0:0:7;0;;1\r\n"
+         "\xC5\x92uvre;1;1:0:0;1;1;0\r\n"
+         "x;1;0:0:10;123456789012345;123456789012345;0\r\n"
+         "Totale;13;1:4:1,501;123456801358047;12345680135804,7;3\r\n"},
+        {"it_IT.UTF-8", "--summary=month",
+         "\xEF\xBB\xBFMese;Collegamenti;Durata;Costo totale;Costo medio;Costi non letti\r\n"
+         "2001-02;11;1:3:38,501;123456801358037;13717422373115,2;2\r\n"
+         "2002-03;2;0:0:23;9,99;9,99;1\r\n"
+         "Totale;13;1:4:1,501;123456801358047;12345680135804,7;3\r\n"},
+    };
+    const std::string damaged =
+        "Attenzione: Il formato del dato immesso(2,5\\x00\\x00\\x00) non \xC3\xA8 riconosciuto valido. Il separotore "
+        "deve essere o un '.' o una ','.\n"
+        "registro-viewer: registro danneggiato: la voce 9 ha il costo \"2,5\\x00\\x00\\x00\", che non si pu\xC3\xB2 "
+        "convertire in un numero\n";
+    std::set<std::string> notRun;
+    for (const auto& c : cases) {
+        // On Windows every run takes the user's locale: the C locale's forms never.
+#ifdef _WIN32
+        const bool here = c.locale != "C" && runsIn(c.locale);
+#else
+        const bool here = runsIn(c.locale);
+#endif
+        if (!here) {
+            notRun.insert(c.locale);
+            continue;
+        }
+        SCOPED_TRACE(c.locale + " " + c.option);
+        const Outcome run = runProgram(folder.path(), {c.option}, c.locale);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, damaged);
+    }
+    EXPECT_EQ(snapshot(folder.path()), before);
+    if (!notRun.empty()) GTEST_SKIP() << notRunIn(*notRun.begin()) << "; the cases of other locales ran";
+}
+
 TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessNamed) {
     writeLog(folder.log());
     const struct {

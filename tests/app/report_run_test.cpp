@@ -113,8 +113,8 @@ using fixture::oleDate;
 using testing::Outcome;
 using testing::slurp;
 
-// Runs `act` before the chosen read from the system (counted from 1), then
-// lets every read go ahead.
+// Runs `act` before the chosen read from the system (counted from 1; 0:
+// none), then lets every read go ahead.
 class BeforeRead : public platform::ReadFaults {
 public:
     BeforeRead(int read, std::function<void()> act)
@@ -127,6 +127,8 @@ public:
         if (++reads_ == read_) act_();
         return true;
     }
+    // The reads from the system so far.
+    int reads() const { return reads_; }
 
 private:
     int read_;
@@ -179,16 +181,20 @@ protected:
 const char* const reports[] = {"csv", "month", "user"};
 
 // A read that fails is named on standard error with the system's reason, and
-// the report ends with status 4, whichever read it was.
+// the report ends with status 4, whichever read it was: of a log of 1,000
+// entries, the count's, then the two of the load, whose bytes the costs are
+// read from too.
 TEST_F(ReportRun, AFailedReadIsNamedAndEndsWithStatusFour) {
     const struct {
         int read;
         bool andAfter;
-    } cases[] = {{1, false}, {2, false}, {3, false}, {1, true}, {2, true}};
+    } cases[] = {{1, false}, {2, false}, {3, false}, {1, true}, {2, true}, {3, true}};
+    LogBuilder log;
+    for (int i = 0; i < 1000; ++i) log.add(entry(oleDate(2000, 3, 1 + i % 28), i, u"1,5", u"utente"));
     for (const char* kind : reports) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kind) + ", read " + std::to_string(c.read) + (c.andAfter ? " and after" : ""));
-            threeEntries().write(folder.log());
+            log.write(folder.log());
             fs::current_path(folder.path());
             testing::FailingReads faults;
             faults.failFrom(c.read, c.andAfter);
@@ -228,7 +234,8 @@ TEST_F(ReportRun, EveryReadOfARunIsOfTheFileItOpened) {
         ASSERT_EQ(untouched.status, status::done) << untouched.err;
         ASSERT_EQ(untouched.err, "");
         for (const auto& change : changes) {
-            // The first reads are of the count, of the period's entries and of their costs.
+            // The reads are of the count and of the period's entries, whose
+            // bytes their costs are read from; a third would be of anything else.
             for (int read = 1; read <= 3; ++read) {
                 SCOPED_TRACE(std::string(kind) + ", " + change.name + " before read " + std::to_string(read));
                 fs::remove(outputs.path() / "vecchio.dat");
@@ -245,13 +252,36 @@ TEST_F(ReportRun, EveryReadOfARunIsOfTheFileItOpened) {
     }
 }
 
+// Each log's bytes are read once: the header's count in one read of its slot,
+// then the load, whose bytes the costs are walked in; a log that ends before
+// the slots its header announces has its costs read from the file again.
+TEST_F(ReportRun, EachLogIsReadOnce) {
+    const struct {
+        const char* name;
+        std::int16_t announced;  // the header's count
+        int reads;
+    } cases[] = {{"whole", 3, 2}, {"short", 5, 3}};
+    for (const char* kind : reports) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ", " + c.name);
+            threeEntries().header(c.announced).write(folder.log());
+            fs::current_path(folder.path());
+            const BeforeRead counting(0, [] {});
+            const Outcome r = run(kind);
+            EXPECT_EQ(r.status, status::done) << r.err;
+            EXPECT_EQ(counting.reads(), c.reads);
+        }
+    }
+}
+
 // A log cut short while it is read, below what its header announces: said so.
 TEST_F(ReportRun, ALogThatShrinksWhileItIsReadIsNoted) {
     for (const char* kind : reports) {
         SCOPED_TRACE(kind);
         threeEntries().write(folder.log());
         fs::current_path(folder.path());
-        const BeforeRead before(3, [&] { fs::resize_file(folder.log(), slotSize); });
+        // Before the load's read, the count read.
+        const BeforeRead before(2, [&] { fs::resize_file(folder.log(), slotSize); });
         const Outcome r = run(kind);
         EXPECT_NE(r.err.find("registro-viewer: il registro si è accorciato durante la lettura: " + logShown() +
                              " (340 byte, l'intestazione ne annuncia 1360)\n"),
@@ -267,13 +297,17 @@ TEST_F(ReportRun, ALogThatShrinksWhileItIsReadIsNoted) {
 // Memory that runs out ends the report with status 5 and says so, instead of
 // an abort; the next report runs as ever.
 TEST_F(ReportRun, MemoryThatRunsOutEndsWithStatusFive) {
-    LogBuilder log;
-    for (int i = 0; i < 1000; ++i) log.add(entry(oleDate(2000, 3, 1 + i % 28), i, u"1", u"utente"));
-    log.write(folder.log());
-    fs::current_path(folder.path());
+    // Each report's log larger than the one before, so that its table cannot
+    // live in the storage the table kept: 1,000 entries keep 340,000 bytes.
+    int entries = 1000;
     for (const char* kind : reports) {
         SCOPED_TRACE(kind);
-        failAbove = 200 * 1024;  // the table of 1000 entries keeps 340,000 bytes
+        LogBuilder log;
+        for (int i = 0; i < entries; ++i) log.add(entry(oleDate(2000, 3, 1 + i % 28), i, u"1", u"utente"));
+        entries += 1000;
+        log.write(folder.log());
+        fs::current_path(folder.path());
+        failAbove = 200 * 1024;
         const Outcome r = run(kind);
         failAbove = 0;
         EXPECT_EQ(r.status, status::outOfMemory);

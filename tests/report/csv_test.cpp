@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "report/csv.h"
+#include "report/datepattern.h"
 #include "report/entriescsv.h"
 #include "support/fixture_log.h"
+#include "totals/conversion.h"
 
 namespace callog::report {
 namespace {
@@ -149,6 +152,118 @@ TEST(FormatNumber, IsTheFifteenDigitGeneralFormForEveryKindOfValue) {
             if (signed_ == 0) continue;
             EXPECT_EQ(formatNumber(signed_, platform::englishFormat), referenceGeneral(signed_)) << signed_;
         }
+    }
+    // Written in place, the same text, whole numbers, zeros and what is no number included.
+    for (const double v :
+         {0.0, -0.0, 1.0, -7.0, 999999999999999.0, 1e15, std::nan(""), std::numeric_limits<double>::infinity()})
+        values.push_back(v);
+    for (const double v : values) {
+        for (const double signed_ : {v, -v, std::floor(v), std::floor(-v)}) {
+            NumberBuffer out;
+            char* const end = formatNumberAt(signed_, platform::italianFormat, out.data());
+            EXPECT_EQ(std::string(out.data(), end), formatNumber(signed_, platform::italianFormat)) << signed_;
+        }
+    }
+}
+
+// A plain decimal written from its digits is formatNumber of the value the
+// cost total's shortcut gives it, in every decimal form; texts that are no
+// plain decimal, or whose form takes an exponent or more than 15 digits, are
+// left to formatNumber.
+TEST(FormatPlainDecimal, IsFormatNumberOfThePlainCost) {
+    auto bytes = [](const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); };
+    const struct {
+        std::string text;
+        std::string written;  // in the Italian form; empty: left to formatNumber
+    } cases[] = {
+        {"7,00", "7"},
+        {"7.00", "7"},
+        {"0007,50", "7,5"},
+        {"7,", "7"},
+        {"0", "0"},
+        {"000", "0"},
+        {"0,000", "0"},
+        {"0,0001", "0,0001"},
+        {"0,00012", "0,00012"},
+        {"0,00001", ""},  // 1E-05
+        {"123456789012345", "123456789012345"},
+        {"000000000000001", "1"},
+        {"0000000000000001", ""},  // 16 digits: not the shortcut's
+        {"1234567,1234567", "1234567,1234567"},
+        {"12345678,12345678", ""},  // 16 significant digits
+        {"1,00000000000001", "1,00000000000001"},
+        {"0,123456789012345", "0,123456789012345"},
+        {"0,0123456789012345", ""},  // 16 digits after the separator
+        {",5", ""},
+        {"1,2,3", ""},
+        {"-1", ""},
+        {" 1", ""},
+        {"1 ", ""},
+        {"", ""},
+        {"1e5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NumberBuffer buffer;
+        EXPECT_EQ(std::string(formatPlainDecimal(bytes(c.text), platform::italianFormat, buffer)), c.written);
+        if (const auto value = detail::plainCost(bytes(c.text)); value && !c.written.empty()) {
+            EXPECT_EQ(c.written, formatNumber(*value, platform::italianFormat));
+        }
+    }
+    // Many plain decimals of every length and of zeros before and after, in
+    // three decimal forms (one of more than a byte in UTF-8).
+    std::mt19937_64 random(20261225);
+    auto digits = [&random](std::size_t n, char first) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += static_cast<char>('0' + std::uniform_int_distribution<int>(i == 0 ? first - '0' : 0, 9)(random));
+        return out;
+    };
+    const platform::NumberFormat forms[] = {platform::italianFormat, platform::englishFormat, {u'\u066B', u' '}};
+    int written = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = std::string(std::uniform_int_distribution<std::size_t>(0, 3)(random), '0') +
+                           digits(std::uniform_int_distribution<std::size_t>(1, 12)(random), '0');
+        text.resize(std::min<std::size_t>(text.size(), 15));
+        if (random() % 4 != 0) {
+            text += random() % 2 ? ',' : '.';
+            text += std::string(std::uniform_int_distribution<std::size_t>(0, 5)(random), '0') +
+                    digits(std::uniform_int_distribution<std::size_t>(0, 10)(random), '0') +
+                    std::string(std::uniform_int_distribution<std::size_t>(0, 3)(random), '0');
+        }
+        const auto value = detail::plainCost(bytes(text));
+        for (const platform::NumberFormat& form : forms) {
+            NumberBuffer buffer;
+            const std::string_view fast = formatPlainDecimal(bytes(text), form, buffer);
+            if (fast.empty()) continue;
+            ++written;
+            ASSERT_TRUE(value) << text;
+            ASSERT_EQ(std::string(fast), formatNumber(*value, form)) << text;
+        }
+    }
+    EXPECT_GT(written, 300000);
+}
+
+// The times of patterns of the hours, minutes and seconds, "HH:mm:ss" (which
+// is written without going through its parts) among them.
+TEST(DatePattern, WritesTheTimeOfEachPattern) {
+    const struct {
+        std::u16string_view pattern;
+        platform::TimeOfDay time;
+        std::string written;
+    } cases[] = {
+        {u"HH:mm:ss", {0, 0, 0}, "00:00:00"},    {u"HH:mm:ss", {9, 5, 7}, "09:05:07"},
+        {u"HH:mm:ss", {23, 59, 59}, "23:59:59"}, {u"HH':'mm':'ss", {13, 4, 50}, "13:04:50"},
+        {u"H:mm:ss", {9, 5, 7}, "9:05:07"},      {u"HH:mm:s", {9, 5, 7}, "09:05:7"},
+        {u"HH.mm.ss", {9, 5, 7}, "09.05.07"},    {u"HH:mm:ss AP", {13, 4, 50}, "13:04:50 PM"},
+        {u"hh:mm:ss", {13, 4, 50}, "13:04:50"},  {u"HH:mm", {9, 5, 7}, "09:05"},
+    };
+    for (const auto& c : cases) {
+        const auto pattern = DatePattern::compile(c.pattern, u"am", u"pm");
+        ASSERT_TRUE(pattern);
+        std::string out;
+        pattern->appendTime(c.time, out);
+        EXPECT_EQ(out, c.written) << std::string(c.pattern.begin(), c.pattern.end());
     }
 }
 
