@@ -300,7 +300,7 @@ int runCsv(const CommandLine& line, const std::vector<ReportLog>& logs, bool sev
                   : QStringLiteral("impossibile scrivere il CSV sullo standard output"),
         argc, argv,
         [&](platform::Services& services, const report::ByteSink& sink, const ReportLog& log) {
-            if (!options) options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+            if (!options) options = localetext::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
             // Into the same string for every log: nothing that outlives a log is made while it is read.
             if (several) {
                 if (!options->registro) options->registro.emplace();
@@ -433,7 +433,8 @@ int reportOneLog(const ReportRequest& request, const std::optional<std::filesyst
 
 ReportRequest csvRequest(const CommandLine& line) {
     return [line](platform::Services& services, const report::ByteSink& sink) {
-        const report::CsvOptions options = ui::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
+        const report::CsvOptions options =
+            localetext::csvOptions(QLocale::system(), services.numberFormat(), line.separator);
         return report::writePeriodCsv(line.period, options, sink,
                                       line.json ? report::EntriesForm::jsonLines : report::EntriesForm::csv);
     };

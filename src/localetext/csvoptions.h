@@ -20,8 +20,3 @@ report::CsvOptions csvOptions(const QLocale& locale, platform::NumberFormat numb
                               std::optional<char> separator = std::nullopt);
 
 }  // namespace callog::localetext
-
-namespace callog::ui {
-// The name the command line still calls csvOptions by.
-using localetext::csvOptions;
-}  // namespace callog::ui
