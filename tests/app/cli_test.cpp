@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -569,6 +570,24 @@ LogBuilder oddEntries() {
     return log;
 }
 
+#ifdef _WIN32
+// `text` with every day and month of a d/M/yyyy date written in two digits.
+std::string withPaddedDates(const std::string& text) {
+    static const std::regex date(R"((^|[^0-9/])([0-9]{1,2})/([0-9]{1,2})/([0-9]{4}))");
+    std::string out;
+    auto from = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), date), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(from, m[0].first);
+        auto two = [](const std::string& n) { return n.size() == 1 ? "0" + n : n; };
+        out += m[1].str() + two(m[2].str()) + "/" + two(m[3].str()) + "/" + m[4].str();
+        from = m[0].second;
+    }
+    out.append(from, text.cend());
+    return out;
+}
+#endif
+
 TEST_F(CommandLine, ReportsOfOddEntriesAsEver) {
     oddEntries().write(folder.log());
     const std::map<fs::path, std::string> before = snapshot(folder.path());
@@ -718,7 +737,13 @@ TEST_F(CommandLine, ReportsOfOddEntriesAsEver) {
         SCOPED_TRACE(c.locale + " " + c.option);
         const Outcome run = runProgram(folder.path(), {c.option}, c.locale);
         EXPECT_EQ(run.status, 3);
+#ifdef _WIN32
+        // Windows' own Italian short date writes day and month without a
+        // leading zero (3/2/2001), as the user's locale there has it.
+        EXPECT_EQ(withPaddedDates(run.out), c.out);
+#else
         EXPECT_EQ(run.out, c.out);
+#endif
         EXPECT_EQ(run.err, damaged);
     }
     EXPECT_EQ(snapshot(folder.path()), before);
