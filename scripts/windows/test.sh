@@ -25,7 +25,7 @@ export CALLOG_TEST_SHARE_OF_C='\\registro-prova\c'
 suite() { env LC_ALL="$win_locale" ctest --test-dir "$win_build" --output-on-failure -j "$win_jobs" --timeout 300; }
 # ctest lists each program's tests through Wine before it runs any. A listing that Wine does not
 # end in time (seen once: every test listed, the process still there after 120 s) stops ctest
-# before its first test; only then is the suite run once more. A test that fails is never run again.
+# before its first test; only then is the suite run once more.
 log="$win_build/ctest-output.txt"
 status=0
 suite 2>&1 | tee "$log" || status=$?
@@ -33,6 +33,18 @@ if [ "$status" -ne 0 ] && grep -q 'Error running test executable' "$log" && ! gr
   echo "test-windows: Wine did not end a listing of tests in time, before any test ran; the suite once more"
   status=0
   suite || status=$?
+elif [ "$status" -ne 0 ] && grep -q 'tests passed' "$log"; then
+  # A test program that Wine ended before it wrote a single line (seen once, 0.01 s, no output) never
+  # ran its test: only when every failed test is such a one are those run once more. A test that ran
+  # and failed is never run again.
+  silent=$(awk '/\*\*\*(Failed|Timeout|Exception|Not Run)/ { failed++; if ($0 !~ /\*\*\*Failed/) next; getline next_line;
+                 if (next_line ~ /^[[:space:]]*$/ || next_line ~ /^[[:space:]]*Start / || next_line ~ /^[0-9]+\/[0-9]+ Test /) quiet++ }
+               END { print (failed > 0 && failed == quiet) ? "yes" : "no" }' "$log")
+  if [ "$silent" = yes ]; then
+    echo "test-windows: every failed test ended before it wrote a line (Wine did not start it); those once more"
+    status=0
+    env LC_ALL="$win_locale" ctest --test-dir "$win_build" --output-on-failure --rerun-failed --timeout 300 || status=$?
+  fi
 fi
 win_stop_wine
 # The installer of the same tree, installed and removed as a user does (packed quickly).
