@@ -34,7 +34,6 @@
 #include "ui/viewer/frmcool.h"
 #include "ui/viewer/viewerhost.h"
 
-namespace callog::report {}
 using callog::bench::printSpread;
 using callog::bench::Samples;
 

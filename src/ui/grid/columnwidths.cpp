@@ -52,18 +52,19 @@ bool digitsAlike(const QFontMetricsF& metrics) {
 // dates, times and numbers; nothing otherwise (a letter beside a digit may be
 // kerned).
 std::optional<QString> figuresAsZeros(const QString& text) {
-    QString zeros = text;
     bool digits = false;
-    for (QChar& c : zeros) {
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9') {
-            c = QLatin1Char('0');
             digits = true;
         } else if (std::find(std::begin(figureSigns), std::end(figureSigns), u) == std::end(figureSigns)) {
             return std::nullopt;
         }
     }
     if (!digits) return std::nullopt;
+    QString zeros = text;
+    for (QChar& c : zeros)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QLatin1Char('0');
     return zeros;
 }
 
@@ -89,8 +90,9 @@ const std::vector<int>& ColumnWidths::measure(const GridModel& model, const QFon
     const QFontMetrics cellMetrics(page.cells);
     const QFontMetrics captionMetrics(page.captions);
     const localetext::CellFormats formats{page.locale};
-    if (advances_.size() > 4 * GridModel::firstPage * columns || page.cells != advancesFont_ || dpi != advancesDpi_) {
-        advances_.clear();
+    const bool newFont = page.cells != advancesFont_ || dpi != advancesDpi_;
+    if (newFont || advances_.size() > 4 * GridModel::firstPage * columns) advances_.clear();
+    if (newFont) {
         advancesFont_ = page.cells;
         advancesDpi_ = dpi;
         digitsAlike_ = digitsAlike(QFontMetricsF(page.cells));
