@@ -207,14 +207,24 @@ int reportLogTo(const std::optional<std::filesystem::path>& file, const QString*
     return status::done;
 }
 
+// Starts reading `log` ahead, when it is found to be a log that can be read.
+void readAhead(const ReportLog& log) {
+    const platform::FoundLog found = log.file ? platform::findLogFile(*log.file) : platform::findFixedLog();
+    if (found.check == platform::LogCheck::ok) platform::readAhead(found.file);
+}
+
 // One log of a run over `logs`: reportLogTo on standard output, `report(services,
 // sink, log)` being its report.
 template <typename Report>
-int reportLog(const ReportLog& log, bool several, const QString& writeFailed, platform::Services&,
-              platform::StreamText& out, bool& writeOk, const report::ByteSink& sink, Report& report) {
-    return reportLogTo(
-        log.file, several ? &log.shown : nullptr, writeFailed, stdout, out, writeOk, sink,
-        [&](platform::Services& services, const report::ByteSink& to) { return report(services, to, log); });
+int reportLog(const ReportLog& log, const ReportLog* next, bool several, const QString& writeFailed,
+              platform::Services&, platform::StreamText& out, bool& writeOk, const report::ByteSink& sink,
+              Report& report) {
+    return reportLogTo(log.file, several ? &log.shown : nullptr, writeFailed, stdout, out, writeOk, sink,
+                       [&](platform::Services& services, const report::ByteSink& to) {
+                           // The next log is read from the system while this one is reported.
+                           if (next != nullptr) readAhead(*next);
+                           return report(services, to, log);
+                       });
 }
 
 // The log of the run that standard output writes into, if any: looked at by
@@ -268,7 +278,8 @@ int runReport(const std::vector<ReportLog>& logs, bool several, const QString& w
         ProgressLine progress(logs.size());
         for (std::size_t i = 0; i < logs.size(); ++i) {
             progress.clear();
-            const int logStatus = reportLog(logs[i], several, writeFailed, services, out, writeOk, sink, report);
+            const ReportLog* next = i + 1 < logs.size() ? &logs[i + 1] : nullptr;
+            const int logStatus = reportLog(logs[i], next, several, writeFailed, services, out, writeOk, sink, report);
             platform::closeAllFiles();
             // What the reading of the logs freed goes back to the system every
             // so many logs, so that memory stays the same however many are read.
@@ -281,6 +292,7 @@ int runReport(const std::vector<ReportLog>& logs, bool several, const QString& w
             progress.show(i + 1);
         }
         progress.clear();
+        platform::dropReadAhead();
         if (result != status::writeFailed && (!finish(sink) || !out.flush() || !writeOk)) {
             complain(writeFailed);
             result = status::writeFailed;

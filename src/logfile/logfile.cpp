@@ -68,7 +68,7 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
     if (first < 1) return std::nullopt;
     // Straight into `into`, however few bytes are left: never through the
     // file's buffer and a copy out of it.
-    const platform::ReadResult read = platform::readAgain(file, slotOffset(first), into);
+    const platform::ReadResult read = platform::readUnbuffered(file, slotOffset(first), into);
     if (!read.ok) return std::nullopt;
     return read.filled;
 }
@@ -83,7 +83,7 @@ std::int16_t countAndClose(platform::FileNumber file) {
     // The header slot's bytes alone, not a whole buffer of the file for them:
     // one read of 340 bytes.
     SlotBytes bytes;
-    const platform::ReadResult got = platform::readAgain(file, 0, bytes);
+    const platform::ReadResult got = platform::readUnbuffered(file, 0, bytes);
     collegamento header;
     const bool read = got.ok && decodeSlot(bytes, header);
     if (!read) codiceerrore = errors::badRecord;

@@ -100,9 +100,10 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
 template <typename Visit>
 bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit);
 
-// Reads slots first.. into `into` (whole slots) at once, straight from the
-// system (readAgain), however few; the bytes the file lacks read as zeros. The number of bytes that came from the file,
-// or nothing for an input/output error.
+// Reads slots first.. into `into` (whole slots) at once, never through the
+// file's buffer (readUnbuffered), however few; the bytes the file lacks read
+// as zeros. The number of bytes that came from the file, or nothing for an
+// input/output error.
 std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std::span<std::byte> into);
 
 namespace detail {

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/files_native.h"
+#include "platform/readahead.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -75,7 +77,19 @@ struct OpenFile {
     std::size_t bufferLength = 0;  // how many of them hold the file's bytes
     std::uint64_t bufferStart = 0;
     bool bufferAtEnd = false;  // the buffer ends where the file ended when it was read
+    // The file as it was read ahead: the reads are served from there.
+    std::shared_ptr<const detail::AheadFile> ahead;
 };
+
+// Up to `size` bytes of `f` at `offset`: as native::readSome, from the bytes
+// read ahead where there are some.
+std::int64_t readSome(const OpenFile& f, std::byte* out, std::size_t size, std::uint64_t offset) {
+    if (!f.ahead) return native::readSome(f.fd, out, size, offset);
+    if (offset >= f.ahead->length) return 0;
+    const std::size_t n = std::min<std::uint64_t>(size, f.ahead->length - offset);
+    std::memcpy(out, f.ahead->bytes.data() + offset, n);
+    return static_cast<std::int64_t>(n);
+}
 
 std::map<FileNumber, OpenFile>& registry() {
     static std::map<FileNumber, OpenFile> files;
@@ -101,6 +115,7 @@ bool readAllowed() {
 struct HeldFile {
     std::u16string path;
     int fd = -1;
+    std::shared_ptr<const detail::AheadFile> ahead;  // the file's bytes, when read ahead
 };
 
 std::optional<HeldFile>& held() {
@@ -318,11 +333,13 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 #endif
 
 std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing) {
-    const auto fd = held() && held()->path == path ? native::duplicate(held()->fd)
-                                                   : native::openForReading(resolvePath(path), createMissing);
+    const bool isHeld = held() && held()->path == path;
+    const auto fd = isHeld ? native::duplicate(held()->fd) : native::openForReading(resolvePath(path), createMissing);
     if (!fd) return std::nullopt;
     const FileNumber number = nextNumber();
-    registry()[number].fd = *fd;
+    OpenFile& opened = registry()[number];
+    opened.fd = *fd;
+    if (isHeld) opened.ahead = held()->ahead;
     return number;
 }
 
@@ -347,7 +364,7 @@ Fill fillBuffer(OpenFile& f, std::uint64_t pos) {
     f.bufferLength = 0;
     std::size_t got = 0;
     while (got < fileBufferSize) {
-        const std::int64_t r = native::readSome(f.fd, f.buffer.data() + got, fileBufferSize - got, pos + got);
+        const std::int64_t r = readSome(f, f.buffer.data() + got, fileBufferSize - got, pos + got);
         if (r < 0) {
             readFailed(native::lastError());
             f.bufferAtEnd = false;
@@ -377,7 +394,7 @@ std::optional<std::size_t> readDirect(const OpenFile& f, std::uint64_t pos, std:
     std::size_t got = 0;
     while (got < out.size()) {
         if (pos + got > native::maxOffset) break;
-        const std::int64_t r = native::readSome(f.fd, out.data() + got, out.size() - got, pos + got);
+        const std::int64_t r = readSome(f, out.data() + got, out.size() - got, pos + got);
         if (r < 0) {
             readFailed(native::lastError());
             return std::nullopt;
@@ -445,8 +462,18 @@ ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte>
     OpenFile& f = it->second;
     f.bufferLength = 0;
     f.bufferAtEnd = false;
+    f.ahead.reset();  // the file as it is now
     ++detail::viewEpochCount;
     const auto got = readDirect(f, offset, out);
+    if (!got) return {};
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(*got), out.end(), std::byte{0});
+    return {true, *got};
+}
+
+ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::byte> out) {
+    const auto it = registry().find(file);
+    if (it == registry().end()) return {};
+    const auto got = readDirect(it->second, offset, out);
     if (!got) return {};
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(*got), out.end(), std::byte{0});
     return {true, *got};
@@ -473,14 +500,30 @@ ReadFailures readFailures() { return failures; }
 
 bool holdFile(std::u16string_view path, std::error_code& error) {
     releaseHeldFile();
-    const auto fd = native::openForReading(resolvePath(path), false);
+    const fs::path resolved = resolvePath(path);
+    if (readFaults == nullptr) {
+        native::Descriptor fd = -1;
+        if (std::shared_ptr<const detail::AheadFile> ahead = detail::takeReadAhead(resolved, fd)) {
+            held() = HeldFile{std::u16string(path), fd, std::move(ahead)};
+            return true;
+        }
+    } else {
+        detail::dropReadAhead();
+    }
+    const auto fd = native::openForReading(resolved, false);
     if (!fd) {
         error = native::lastError();
         return false;
     }
-    held() = HeldFile{std::u16string(path), *fd};
+    held() = HeldFile{std::u16string(path), *fd, nullptr};
     return true;
 }
+
+void readAhead(const fs::path& path) {
+    if (readFaults == nullptr) detail::startReadAhead(path);
+}
+
+void dropReadAhead() { detail::dropReadAhead(); }
 
 void releaseHeldFile() {
     if (held()) native::close(held()->fd);

@@ -83,6 +83,10 @@ std::optional<std::uint64_t> endSeen(FileNumber file);
 // writing).
 ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
 
+// readAt straight into `out`, however few bytes, never through the handle's
+// buffer, which it leaves as it is (so the views of it last).
+ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
+
 // Asked before every read of a handle's buffer from the system, so that a test
 // can make chosen reads fail as a failing device would. Platform-neutral: every
 // branch of the file layer asks it.
@@ -112,6 +116,21 @@ ReadFailures readFailures();
 // system's reason in `error`, when it cannot be opened or is not a regular file.
 bool holdFile(std::u16string_view path, std::error_code& error);
 void releaseHeldFile();
+
+// Opens the file at `path` (a path of this system) read-only and reads it whole
+// on a thread of the file layer's own, while the program goes on with another
+// file. A holdFile that then names the same path takes up that opened file and
+// the bytes read from it: the reads of the held file are served from them (a
+// readAgain reads from the system, and so do the reads of its number after
+// it), so that the file is read from the system once, beside the work on the
+// file before it. A file that did not open, one larger than 16 MiB or a read
+// that failed leave holdFile to open and read the file itself. One file at a
+// time: a new call drops what was read ahead and not taken up. While a
+// ReadFaults is installed holdFile takes up nothing, so that every read is
+// asked of it as it happens.
+void readAhead(const std::filesystem::path& path);
+// Drops what is read ahead, and waits for the reading to end.
+void dropReadAhead();
 
 // Closes one file; false when the number is not open.
 bool closeFile(FileNumber file);

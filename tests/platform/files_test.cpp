@@ -408,6 +408,110 @@ TEST(ReadFaults, AFailedReadIsReportedAndTheNextReadsAgain) {
     }
 }
 
+// A log of `size` bytes whose every byte is `mark` plus its place.
+std::vector<std::byte> patterned(std::size_t size, unsigned mark) {
+    std::vector<std::byte> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = std::byte((i * 7 + mark) % 251);
+    return bytes;
+}
+
+// The bytes of the held file as `read` gives them from a number of its own.
+std::vector<std::byte> heldBytes(ReadResult (*read)(FileNumber, std::uint64_t, std::span<std::byte>),
+                                 std::size_t size) {
+    const auto f = openFile(u"c:Registro.dat", false);
+    if (!f) return {};
+    std::vector<std::byte> out(size);
+    const ReadResult r = read(*f, 0, out);
+    closeFile(*f);
+    if (!r.ok) return {};
+    out.resize(r.filled);
+    return out;
+}
+
+TEST(ReadAhead, AHeldFileIsReadFromWhatWasReadAheadAndFromTheSystemAfterAReadAgain) {
+    TempFolder dir;
+    const std::vector<std::byte> before = patterned(700'000, 1);
+    fixture::writeBytes(dir.log(), before);
+    readAhead(dir.log());
+    std::error_code error;
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    // Written after it was read ahead: the held file's reads are the bytes read then.
+    const std::vector<std::byte> after = patterned(700'000, 2);
+    {
+        std::fstream out(dir.log(), std::ios::binary | std::ios::in | std::ios::out);
+        out.write(reinterpret_cast<const char*>(after.data()), static_cast<std::streamsize>(after.size()));
+    }
+    EXPECT_EQ(heldBytes(readAt, 800'000), before);
+    EXPECT_EQ(heldBytes(readUnbuffered, 800'000), before);
+    EXPECT_EQ(heldBytes(readAgain, 800'000), after) << "a read again is the file as it is now";
+
+    // After a read again, the same number reads from the system too.
+    const auto f = openFile(u"c:Registro.dat", false);
+    ASSERT_TRUE(f);
+    std::array<std::byte, 340> slot{};
+    ASSERT_TRUE(readAgain(*f, 0, slot).ok);
+    ASSERT_TRUE(readAt(*f, 400'000, slot).ok);
+    EXPECT_TRUE(std::equal(slot.begin(), slot.end(), after.begin() + 400'000));
+    closeAllFiles();
+    releaseHeldFile();
+}
+
+TEST(ReadAhead, WhatIsNotTakenUpLeavesHoldFileToReadTheFileItself) {
+    TempFolder dir;
+    const std::vector<std::byte> first = patterned(5'000, 3);
+    fixture::writeBytes(dir.log(), first);
+    fs::create_directory("other");
+    fixture::writeBytes(fs::path("other") / "Registro.dat", patterned(5'000, 4));
+    std::error_code error;
+
+    // Another file read ahead: this one is read from the system.
+    readAhead(fs::path("other") / "Registro.dat");
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    EXPECT_EQ(heldBytes(readAt, 6'000), first);
+    releaseHeldFile();
+
+    // Read ahead, then dropped.
+    readAhead(dir.log());
+    dropReadAhead();
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    EXPECT_EQ(heldBytes(readAt, 6'000), first);
+    releaseHeldFile();
+
+    // A file that is not there when read ahead: held once it is.
+    fs::remove(dir.log());
+    readAhead(dir.log());
+    fixture::writeBytes(dir.log(), first);
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    EXPECT_EQ(heldBytes(readAt, 6'000), first);
+    releaseHeldFile();
+
+    // With read faults installed every read is asked of them as it happens.
+    readAhead(dir.log());
+    {
+        callog::testing::FailingReads reads;
+        ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+        reads.failFrom(1);
+        EXPECT_TRUE(heldBytes(readAt, 6'000).empty());
+        EXPECT_EQ(reads.failed, 1);
+    }
+    releaseHeldFile();
+}
+
+#ifndef _WIN32
+TEST(ReadAhead, AFileReplacedAtItsPathSinceItWasReadAheadIsReadAnew) {
+    TempFolder dir;
+    fixture::writeBytes(dir.log(), patterned(5'000, 5));
+    readAhead(dir.log());
+    const std::vector<std::byte> replacing = patterned(3'000, 6);
+    fixture::writeBytes("replacing", replacing);
+    fs::rename("replacing", dir.log());
+    std::error_code error;
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    EXPECT_EQ(heldBytes(readAt, 6'000), replacing);
+    releaseHeldFile();
+}
+#endif
+
 TEST(ViewAt, FailsOnAClosedNumber) {
     TempFolder dir;
     const auto f = openFile(u"c:Registro.dat");

@@ -1,0 +1,200 @@
+// The file layer's reading ahead: one thread, one file at a time.
+
+#include "platform/readahead.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace callog::platform::detail {
+
+AheadFile::~AheadFile() {
+    if (fd >= 0) native::close(fd);
+}
+
+namespace {
+
+// Opens `file.path` and reads it whole into `file.bytes`.
+void readWhole(AheadFile& file) {
+    const auto fd = native::openForReading(file.path, false);
+    if (!fd) return;
+    file.fd = *fd;
+    const auto state = native::stateOf(file.fd);
+    if (!state || state->size > readAheadLimit) return;
+    file.identity = state->identity;
+    // Room for what the file gains meanwhile, and one byte more to see its end.
+    const std::size_t room = static_cast<std::size_t>(state->size) + 64 * 1024;
+    file.bytes.resize(room);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == file.bytes.size()) return;  // it grew past the room: read as it is used
+        const std::int64_t r = native::readSome(file.fd, file.bytes.data() + got, file.bytes.size() - got, got);
+        if (r < 0) return;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    file.length = got;
+    file.whole = true;
+}
+
+// How long a side that waits for the other looks again before it sleeps: a
+// wake-up from sleep costs the waker a system call and an interrupt of the
+// sleeper's processor, more than a log's reading ahead saves.
+constexpr auto patience = std::chrono::microseconds(500);
+
+class Reader {
+public:
+    ~Reader() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void start(const std::filesystem::path& path) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { run(); });
+                } catch (const std::system_error&) {
+                    return;  // no thread: every file is read as it is used
+                }
+            }
+            if (done_) keepSpare(std::move(done_));
+            wanted_ = path;
+        }
+        wake();
+    }
+
+    std::unique_ptr<AheadFile> take(const std::filesystem::path& path) {
+        std::unique_lock lock(mutex_);
+        waitFor(lock, [this] { return !wanted_ && !busy_; });
+        std::unique_ptr<AheadFile> file = std::move(done_);
+        if (!file) return nullptr;
+        // The file the path names now, not only the same name: one put there
+        // since it was read ahead is read anew.
+        const auto now = native::stateAt(path);
+        if (!file->whole || !now || now->identity != file->identity) {
+            keepSpare(std::move(file));
+            return nullptr;
+        }
+        return file;
+    }
+
+    // Takes back the storage of a file taken, once read.
+    void giveBack(AheadFile* file) {
+        std::unique_ptr<AheadFile> owned(file);
+        const std::lock_guard lock(mutex_);
+        if (!spare_ && thread_.joinable() && !stop_) keepSpare(std::move(owned));
+    }
+
+    void drop() {
+        std::unique_lock lock(mutex_);
+        wanted_.reset();
+        waitFor(lock, [this] { return !busy_; });
+        done_.reset();
+        spare_.reset();
+    }
+
+private:
+    // Closes `file` and keeps its storage for the next file (with the mutex held).
+    void keepSpare(std::unique_ptr<AheadFile> file) {
+        if (file->fd >= 0) native::close(file->fd);
+        file->fd = -1;
+        file->length = 0;
+        file->whole = false;
+        spare_ = std::move(file);
+    }
+
+    // Waits, the mutex held by `lock`, until `ready`: looking again for a
+    // while, then asleep until woken.
+    template <typename Ready>
+    void waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (!ready() && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
+        ++sleepers_;
+        changed_.wait(lock, ready);
+        --sleepers_;
+    }
+
+    // Wakes the other side if it sleeps (called without the mutex).
+    void wake() {
+        if (sleepers_.load() > 0) changed_.notify_all();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            waitFor(lock, [this] { return stop_ || wanted_.has_value(); });
+            if (stop_) return;
+            std::unique_ptr<AheadFile> file = std::move(spare_);
+            std::filesystem::path path = std::move(*wanted_);
+            wanted_.reset();
+            busy_ = true;
+            lock.unlock();
+            try {
+                if (!file) file = std::make_unique<AheadFile>();
+                file->path = std::move(path);
+                readWhole(*file);
+            } catch (const std::bad_alloc&) {
+                file.reset();  // no room: the file is read as it is used
+            }
+            lock.lock();
+            busy_ = false;
+            if (!file) {
+                // nothing to keep
+            } else if (wanted_) {
+                keepSpare(std::move(file));  // asked for another one meanwhile
+            } else {
+                done_ = std::move(file);
+            }
+            lock.unlock();
+            wake();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<int> sleepers_{0};  // changed with the mutex held
+    std::optional<std::filesystem::path> wanted_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::unique_ptr<AheadFile> done_;   // the last file read, not yet taken
+    std::unique_ptr<AheadFile> spare_;  // storage of a file dropped or given back, for the next one
+    std::thread thread_;
+};
+
+Reader& reader() {
+    static Reader r;
+    return r;
+}
+
+}  // namespace
+
+void startReadAhead(const std::filesystem::path& path) { reader().start(path); }
+
+std::shared_ptr<const AheadFile> takeReadAhead(const std::filesystem::path& path, native::Descriptor& fd) {
+    std::unique_ptr<AheadFile> file = reader().take(path);
+    if (!file) return nullptr;
+    fd = std::exchange(file->fd, -1);
+    // Its storage goes back to the reader once every reading of it has ended.
+    return {file.release(), [](const AheadFile* read) { reader().giveBack(const_cast<AheadFile*>(read)); }};
+}
+
+void dropReadAhead() { reader().drop(); }
+
+}  // namespace callog::platform::detail
