@@ -50,15 +50,6 @@ constexpr auto patience = std::chrono::microseconds(500);
 
 class Reader {
 public:
-    ~Reader() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
     void start(const std::filesystem::path& path) {
         {
             const std::lock_guard lock(mutex_);
@@ -94,7 +85,7 @@ public:
     void giveBack(AheadFile* file) {
         std::unique_ptr<AheadFile> owned(file);
         const std::lock_guard lock(mutex_);
-        if (!spare_ && thread_.joinable() && !stop_) keepSpare(std::move(owned));
+        if (!spare_) keepSpare(std::move(owned));
     }
 
     void drop() {
@@ -138,8 +129,7 @@ private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            waitFor(lock, [this] { return stop_ || wanted_.has_value(); });
-            if (stop_) return;
+            waitFor(lock, [this] { return wanted_.has_value(); });
             std::unique_ptr<AheadFile> file = std::move(spare_);
             std::filesystem::path path = std::move(*wanted_);
             wanted_.reset();
@@ -172,15 +162,16 @@ private:
     std::atomic<int> sleepers_{0};  // changed with the mutex held
     std::optional<std::filesystem::path> wanted_;
     bool busy_ = false;
-    bool stop_ = false;
     std::unique_ptr<AheadFile> done_;   // the last file read, not yet taken
     std::unique_ptr<AheadFile> spare_;  // storage of a file dropped or given back, for the next one
     std::thread thread_;
 };
 
+// Never destroyed: the storage of a file taken goes back to it whenever the
+// file's last reader lets go, which may be as the program ends.
 Reader& reader() {
-    static Reader r;
-    return r;
+    static Reader* const r = new Reader;
+    return *r;
 }
 
 }  // namespace
