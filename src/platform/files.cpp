@@ -282,6 +282,12 @@ std::optional<FileState> stateOf(Descriptor fd) {
     return stateFrom(st);
 }
 
+std::optional<FileStamp> stampOf(Descriptor fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return FileStamp{stateFrom(st), static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 std::optional<FileState> stateAt(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -500,22 +506,19 @@ ReadFailures readFailures() { return failures; }
 
 bool holdFile(std::u16string_view path, std::error_code& error) {
     releaseHeldFile();
-    const fs::path resolved = resolvePath(path);
-    if (readFaults == nullptr) {
-        native::Descriptor fd = -1;
-        if (std::shared_ptr<const detail::AheadFile> ahead = detail::takeReadAhead(resolved, fd)) {
-            held() = HeldFile{std::u16string(path), fd, std::move(ahead)};
-            return true;
-        }
-    } else {
-        detail::dropReadAhead();
-    }
-    const auto fd = native::openForReading(resolved, false);
+    const auto fd = native::openForReading(resolvePath(path), false);
     if (!fd) {
+        detail::dropReadAhead();
         error = native::lastError();
         return false;
     }
-    held() = HeldFile{std::u16string(path), *fd, nullptr};
+    std::shared_ptr<const detail::AheadFile> ahead;
+    if (readFaults == nullptr) {
+        ahead = detail::takeReadAhead(*fd);
+    } else {
+        detail::dropReadAhead();
+    }
+    held() = HeldFile{std::u16string(path), *fd, std::move(ahead)};
     return true;
 }
 

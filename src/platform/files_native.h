@@ -52,6 +52,15 @@ Move moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 inline bool renameWithoutReplacingOffered = true;
 #endif
 
+// What tells whether an open file changed: its identity and size, and when it
+// was last written (in the system's own units). Nothing when the system cannot tell.
+struct FileStamp {
+    FileState state;
+    std::int64_t written = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> stampOf(Descriptor file);
+
 // A second descriptor of the same opened file; nothing when the system refuses one.
 std::optional<Descriptor> duplicate(Descriptor file);
 

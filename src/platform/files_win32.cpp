@@ -107,18 +107,35 @@ fs::file_type fileType(const fs::path& path, std::error_code& error) {
 
 namespace {
 
-std::optional<FileState> stateOfHandle(HANDLE h) {
+std::optional<BY_HANDLE_FILE_INFORMATION> informationOf(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (h == INVALID_HANDLE_VALUE || h == nullptr || !::GetFileInformationByHandle(h, &info)) return std::nullopt;
-    return FileState{
-        {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+    return info;
+}
+
+FileState stateFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {{info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+}
+
+std::optional<FileState> stateOfHandle(HANDLE h) {
+    const auto info = informationOf(h);
+    if (!info) return std::nullopt;
+    return stateFrom(*info);
 }
 
 }  // namespace
 
 std::optional<FileState> stateOf(Descriptor file) {
     return stateOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(file)));
+}
+
+std::optional<FileStamp> stampOf(Descriptor file) {
+    const auto info = informationOf(reinterpret_cast<HANDLE>(::_get_osfhandle(file)));
+    if (!info) return std::nullopt;
+    const auto written =
+        (static_cast<std::uint64_t>(info->ftLastWriteTime.dwHighDateTime) << 32) | info->ftLastWriteTime.dwLowDateTime;
+    return FileStamp{stateFrom(*info), static_cast<std::int64_t>(written)};
 }
 
 std::optional<FileState> stateAt(const fs::path& path) {

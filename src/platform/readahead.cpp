@@ -2,9 +2,12 @@
 
 #include "platform/readahead.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -14,33 +17,54 @@
 
 namespace callog::platform::detail {
 
-AheadFile::~AheadFile() {
-    if (fd >= 0) native::close(fd);
-}
-
 namespace {
 
-// Opens `file.path` and reads it whole into `file.bytes`.
+// Opens `file.path`, reads it whole into `file.bytes` and closes it.
 void readWhole(AheadFile& file) {
     const auto fd = native::openForReading(file.path, false);
     if (!fd) return;
-    file.fd = *fd;
-    const auto state = native::stateOf(file.fd);
-    if (!state || state->size > readAheadLimit) return;
-    file.identity = state->identity;
-    // Room for what the file gains meanwhile, and one byte more to see its end.
-    const std::size_t room = static_cast<std::size_t>(state->size) + 64 * 1024;
-    file.bytes.resize(room);
+    const auto before = native::stampOf(*fd);
+    if (before && before->state.size <= readAheadLimit) {
+        // One slot more than the file holds, to see its end.
+        file.bytes.resize(static_cast<std::size_t>(before->state.size) + slotSize);
+        std::size_t got = 0;
+        bool ended = false;
+        while (got < file.bytes.size()) {
+            const std::int64_t r = native::readSome(*fd, file.bytes.data() + got, file.bytes.size() - got, got);
+            if (r <= 0) {
+                ended = r == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        const auto after = native::stampOf(*fd);
+        file.length = got;
+        file.whole = ended && after && *after == *before && got == after->state.size;
+        if (file.whole) file.stamp = *after;
+    }
+    native::close(*fd);
+}
+
+// Whether `fd` reads `length` bytes at `at` as `file` holds them.
+bool readsAlike(native::Descriptor fd, const AheadFile& file, std::size_t at, std::size_t length) {
+    std::array<std::byte, slotSize> bytes;
     std::size_t got = 0;
-    for (;;) {
-        if (got == file.bytes.size()) return;  // it grew past the room: read as it is used
-        const std::int64_t r = native::readSome(file.fd, file.bytes.data() + got, file.bytes.size() - got, got);
-        if (r < 0) return;
-        if (r == 0) break;
+    while (got < length) {
+        const std::int64_t r = native::readSome(fd, bytes.data() + got, length - got, at + got);
+        if (r <= 0) return false;
         got += static_cast<std::size_t>(r);
     }
-    file.length = got;
-    file.whole = true;
+    return std::memcmp(bytes.data(), file.bytes.data() + at, length) == 0;
+}
+
+// Whether `file` is what `fd` reads now. A log changes at its end (a slot
+// added or finished) and in its first slot (the count): those are read again.
+bool stillSo(const AheadFile& file, native::Descriptor fd) {
+    const auto now = native::stampOf(fd);
+    if (!now || *now != file.stamp) return false;
+    const std::size_t first = std::min(file.length, slotSize);
+    const std::size_t last = file.length - std::min(file.length, slotSize);
+    return readsAlike(fd, file, 0, first) && readsAlike(fd, file, last, file.length - last);
 }
 
 // How long a side that waits for the other looks again before it sleeps: a
@@ -66,15 +90,12 @@ public:
         wake();
     }
 
-    std::unique_ptr<AheadFile> take(const std::filesystem::path& path) {
+    std::unique_ptr<AheadFile> take(native::Descriptor fd) {
         std::unique_lock lock(mutex_);
         waitFor(lock, [this] { return !wanted_ && !busy_; });
         std::unique_ptr<AheadFile> file = std::move(done_);
         if (!file) return nullptr;
-        // The file the path names now, not only the same name: one put there
-        // since it was read ahead is read anew.
-        const auto now = native::stateAt(path);
-        if (!file->whole || !now || now->identity != file->identity) {
+        if (!file->whole || !stillSo(*file, fd)) {
             keepSpare(std::move(file));
             return nullptr;
         }
@@ -97,10 +118,8 @@ public:
     }
 
 private:
-    // Closes `file` and keeps its storage for the next file (with the mutex held).
+    // Keeps the storage of `file` for the next file (with the mutex held).
     void keepSpare(std::unique_ptr<AheadFile> file) {
-        if (file->fd >= 0) native::close(file->fd);
-        file->fd = -1;
         file->length = 0;
         file->whole = false;
         spare_ = std::move(file);
@@ -178,10 +197,9 @@ Reader& reader() {
 
 void startReadAhead(const std::filesystem::path& path) { reader().start(path); }
 
-std::shared_ptr<const AheadFile> takeReadAhead(const std::filesystem::path& path, native::Descriptor& fd) {
-    std::unique_ptr<AheadFile> file = reader().take(path);
+std::shared_ptr<const AheadFile> takeReadAhead(native::Descriptor fd) {
+    std::unique_ptr<AheadFile> file = reader().take(fd);
     if (!file) return nullptr;
-    fd = std::exchange(file->fd, -1);
     // Its storage goes back to the reader once every reading of it has ended.
     return {file.release(), [](const AheadFile* read) { reader().giveBack(const_cast<AheadFile*>(read)); }};
 }

@@ -8,38 +8,36 @@
 #include <filesystem>
 #include <memory>
 
+#include "logfile/format.h"  // slotSize
 #include "platform/files_native.h"
 #include "platform/readbuffer.h"
 
 namespace callog::platform::detail {
 
-// The file at `path` as one open read it, up to its end. Owns `fd` until
-// taken from it.
+// The file at `path` as one open of it read it, up to its end, and closed.
 struct AheadFile {
     std::filesystem::path path;
-    native::Descriptor fd = -1;
-    FileIdentity identity;
+    native::FileStamp stamp;  // before the reading and after it, the same
     ReadBuffer bytes;
-    std::size_t length = 0;  // bytes read: the file's, up to where it ended then
-    bool whole = false;      // opened, and read to its end without an error
-    AheadFile() = default;
-    AheadFile(const AheadFile&) = delete;
-    AheadFile& operator=(const AheadFile&) = delete;
-    ~AheadFile();
+    std::size_t length = 0;  // the file's bytes: all of them
+    bool whole = false;      // opened, unchanged while read, and read to its end without an error
 };
 
-// The largest file read ahead: a larger one is read as it is used.
-inline constexpr std::uint64_t readAheadLimit = std::uint64_t{16} << 20;
+// The largest file read ahead (a log of about 12,000 entries). A larger one
+// is read as it is used: while one log is reported, the table holds its
+// bytes, the held file the same bytes read ahead, and the reader the next
+// log's, so that a report over many large logs would hold three of them.
+inline constexpr std::uint64_t readAheadLimit = std::uint64_t{4} << 20;
 
 // Starts reading `path` ahead, dropping a file read ahead before and not taken.
 void startReadAhead(const std::filesystem::path& path);
 
-// The file read ahead, once its reading has ended, when it was read whole and
-// is the file that `path` names now; nothing otherwise (nothing read ahead,
-// another file, one that did not open, was too large or failed to read), and
-// what was read is dropped.
-// The file's descriptor goes to `fd`, the caller's to close.
-std::shared_ptr<const AheadFile> takeReadAhead(const std::filesystem::path& path, native::Descriptor& fd);
+// The file read ahead, once its reading has ended, when it is the file open
+// as `fd` as it is now: the same identity, size and time of its last write,
+// and the same first and last slot read from `fd` again. Nothing otherwise
+// (nothing read ahead, another file, a file changed since, one that did not
+// open, was too large or failed to read), and what was read is dropped.
+std::shared_ptr<const AheadFile> takeReadAhead(native::Descriptor fd);
 
 // Drops what is being read ahead, waiting for the reading to end.
 void dropReadAhead();

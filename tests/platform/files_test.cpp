@@ -428,6 +428,12 @@ std::vector<std::byte> heldBytes(ReadResult (*read)(FileNumber, std::uint64_t, s
     return out;
 }
 
+// Writes `bytes` over the start of the file at `path`, in place.
+void writeOver(const fs::path& path, const std::vector<std::byte>& bytes) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST(ReadAhead, AHeldFileIsReadFromWhatWasReadAheadAndFromTheSystemAfterAReadAgain) {
     TempFolder dir;
     const std::vector<std::byte> before = patterned(700'000, 1);
@@ -435,12 +441,10 @@ TEST(ReadAhead, AHeldFileIsReadFromWhatWasReadAheadAndFromTheSystemAfterAReadAga
     readAhead(dir.log());
     std::error_code error;
     ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
-    // Written after it was read ahead: the held file's reads are the bytes read then.
+    // Written once the file is held: its reads are the bytes read ahead, as a
+    // reading at the hold would have given them.
     const std::vector<std::byte> after = patterned(700'000, 2);
-    {
-        std::fstream out(dir.log(), std::ios::binary | std::ios::in | std::ios::out);
-        out.write(reinterpret_cast<const char*>(after.data()), static_cast<std::streamsize>(after.size()));
-    }
+    writeOver(dir.log(), after);
     EXPECT_EQ(heldBytes(readAt, 800'000), before);
     EXPECT_EQ(heldBytes(readUnbuffered, 800'000), before);
     EXPECT_EQ(heldBytes(readAgain, 800'000), after) << "a read again is the file as it is now";
@@ -454,6 +458,40 @@ TEST(ReadAhead, AHeldFileIsReadFromWhatWasReadAheadAndFromTheSystemAfterAReadAga
     EXPECT_TRUE(std::equal(slot.begin(), slot.end(), after.begin() + 400'000));
     closeAllFiles();
     releaseHeldFile();
+}
+
+TEST(ReadAhead, ALogWrittenAfterItWasReadAheadIsReadAsItIsWhenHeld) {
+    struct Case {
+        const char* name;
+        std::size_t size;  // of what is written
+        bool inPlace;      // over the file's first bytes, or appended
+    };
+    const Case cases[] = {
+        {"its count rewritten", 340, true},
+        {"every byte rewritten", 680'000, true},
+        {"a slot added", 340, false},
+        {"a slot begun", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::vector<std::byte> now = patterned(680'000, 3);
+        fixture::writeBytes(dir.log(), now);
+        readAhead(dir.log());
+        const std::vector<std::byte> written = patterned(c.size, 4);
+        if (c.inPlace) {
+            writeOver(dir.log(), written);
+            std::copy(written.begin(), written.end(), now.begin());
+        } else {
+            std::ofstream(dir.log(), std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+            now.insert(now.end(), written.begin(), written.end());
+        }
+        std::error_code error;
+        ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+        EXPECT_EQ(heldBytes(readAt, 800'000), now);
+        releaseHeldFile();
+    }
 }
 
 TEST(ReadAhead, WhatIsNotTakenUpLeavesHoldFileToReadTheFileItself) {
