@@ -523,6 +523,18 @@ TEST(ReadAhead, WhatIsNotTakenUpLeavesHoldFileToReadTheFileItself) {
     EXPECT_EQ(heldBytes(readAt, 6'000), first);
     releaseHeldFile();
 
+    // A file larger than what is read ahead is read from the system: written
+    // once held, it reads as it is then.
+    const std::vector<std::byte> large = patterned(4'300'000, 7);
+    fixture::writeBytes(dir.log(), large);
+    readAhead(dir.log());
+    ASSERT_TRUE(holdFile(u"c:Registro.dat", error));
+    const std::vector<std::byte> rewritten = patterned(4'300'000, 8);
+    writeOver(dir.log(), rewritten);
+    EXPECT_EQ(heldBytes(readAt, 4'400'000), rewritten);
+    releaseHeldFile();
+    fixture::writeBytes(dir.log(), first);
+
     // With read faults installed every read is asked of them as it happens.
     readAhead(dir.log());
     {
