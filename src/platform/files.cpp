@@ -470,10 +470,7 @@ ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte>
     f.bufferAtEnd = false;
     f.ahead.reset();  // the file as it is now
     ++detail::viewEpochCount;
-    const auto got = readDirect(f, offset, out);
-    if (!got) return {};
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(*got), out.end(), std::byte{0});
-    return {true, *got};
+    return readUnbuffered(file, offset, out);
 }
 
 ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::byte> out) {

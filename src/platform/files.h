@@ -122,12 +122,16 @@ void releaseHeldFile();
 // on with another file. A holdFile of that file then takes up the bytes read:
 // the reads of the held file are served from them (a readAgain reads from the
 // system, and so do the reads of its number after it), so that the file is
-// read from the system once, beside the work on the file before it. holdFile opens the file itself and takes up the
-// bytes only when the file it opened is the one read ahead as it is now: the same identity, size and time of its last
-// write, and the same first and last slot read again (where a log changes). A file changed since, one that did not
-// open, one larger than 4 MiB or a read that failed leave holdFile to read the file itself. One file at a time: a new
-// call drops what was read ahead and not taken up. While a ReadFaults is installed holdFile takes up nothing, so that
-// every read is asked of it as it happens.
+// read from the system once, beside the work on the file before it.
+//
+// holdFile opens the file itself and takes up the bytes only when the file it
+// opened is the one read ahead, as it is now: the same identity, size and time
+// of its last write, and the same first and last slot read again (where a log
+// changes). A file changed since, one that did not open, one larger than
+// 4 MiB or a read that failed leave holdFile to read the file itself. One file
+// at a time: a new call drops what was read ahead and not taken up. While a
+// ReadFaults is installed holdFile takes up nothing, so that every read is
+// asked of it as it happens.
 void readAhead(const std::filesystem::path& path);
 // Drops what is read ahead, and waits for the reading to end.
 void dropReadAhead();

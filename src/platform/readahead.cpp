@@ -19,6 +19,19 @@ namespace callog::platform::detail {
 
 namespace {
 
+// Reads up to `size` bytes of `fd` at `at` into `out`: how many came before
+// the file's end, or nothing for an error.
+std::optional<std::size_t> readUpTo(native::Descriptor fd, std::byte* out, std::size_t size, std::uint64_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        const std::int64_t r = native::readSome(fd, out + got, size - got, at + got);
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
 // Opens `file.path`, reads it whole into `file.bytes` and closes it.
 void readWhole(AheadFile& file) {
     const auto fd = native::openForReading(file.path, false);
@@ -27,34 +40,20 @@ void readWhole(AheadFile& file) {
     if (before && before->state.size <= readAheadLimit) {
         // One slot more than the file holds, to see its end.
         file.bytes.resize(static_cast<std::size_t>(before->state.size) + slotSize);
-        std::size_t got = 0;
-        bool ended = false;
-        while (got < file.bytes.size()) {
-            const std::int64_t r = native::readSome(*fd, file.bytes.data() + got, file.bytes.size() - got, got);
-            if (r <= 0) {
-                ended = r == 0;
-                break;
-            }
-            got += static_cast<std::size_t>(r);
-        }
+        const auto got = readUpTo(*fd, file.bytes.data(), file.bytes.size(), 0);
         const auto after = native::stampOf(*fd);
-        file.length = got;
-        file.whole = ended && after && *after == *before && got == after->state.size;
+        file.length = got.value_or(0);
+        file.whole = got && after && *after == *before && *got == after->state.size;
         if (file.whole) file.stamp = *after;
     }
     native::close(*fd);
 }
 
-// Whether `fd` reads `length` bytes at `at` as `file` holds them.
+// Whether `fd` reads `length` (at most a slot) bytes at `at` as `file` holds them.
 bool readsAlike(native::Descriptor fd, const AheadFile& file, std::size_t at, std::size_t length) {
     std::array<std::byte, slotSize> bytes;
-    std::size_t got = 0;
-    while (got < length) {
-        const std::int64_t r = native::readSome(fd, bytes.data() + got, length - got, at + got);
-        if (r <= 0) return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return std::memcmp(bytes.data(), file.bytes.data() + at, length) == 0;
+    return readUpTo(fd, bytes.data(), length, at) == length &&
+           std::memcmp(bytes.data(), file.bytes.data() + at, length) == 0;
 }
 
 // Whether `file` is what `fd` reads now. A log changes at its end (a slot
