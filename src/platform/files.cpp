@@ -482,6 +482,24 @@ ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::
     return {true, *got};
 }
 
+std::optional<SideReader> sideReader(FileNumber file) {
+    const auto it = registry().find(file);
+    if (it == registry().end() || it->second.ahead || readFaults != nullptr) return std::nullopt;
+    return SideReader(it->second.fd);
+}
+
+std::optional<std::size_t> SideReader::read(std::uint64_t offset, std::span<std::byte> out) const {
+    std::size_t got = 0;
+    while (got < out.size()) {
+        if (offset + got > native::maxOffset) break;
+        const std::int64_t r = native::readSome(descriptor_, out.data() + got, out.size() - got, offset + got);
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
 bool closeFile(FileNumber file) {
     auto it = registry().find(file);
     if (it == registry().end()) return false;

@@ -87,6 +87,26 @@ ReadResult readAgain(FileNumber file, std::uint64_t offset, std::span<std::byte>
 // buffer, which it leaves as it is (so the views of it last).
 ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::byte> out);
 
+// Reads of an open file that a thread beside this one makes while this one
+// goes on with the file: straight from the system, at an offset, sharing
+// nothing with the file's other reads. It lasts while the file is open.
+class SideReader {
+public:
+    // Up to out.size() bytes at `offset`: how many came before the file's
+    // end, or nothing for an input/output error.
+    std::optional<std::size_t> read(std::uint64_t offset, std::span<std::byte> out) const;
+
+private:
+    friend std::optional<SideReader> sideReader(FileNumber file);
+    explicit SideReader(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
+
+// The side reader of an open file read from the system; nothing for a number
+// not open, a file whose reads are served from bytes read ahead, or while a
+// ReadFaults is installed (whose reads must all be asked of it, in order).
+std::optional<SideReader> sideReader(FileNumber file);
+
 // Asked before every read of a handle's buffer from the system, so that a test
 // can make chosen reads fail as a failing device would. Platform-neutral: every
 // branch of the file layer asks it.

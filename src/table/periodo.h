@@ -45,15 +45,21 @@ std::optional<bool> inEarlierYearWindow(double data);
 // The same two tests for an entry whose calendar date is worked out already;
 // each reads today's date and `mesiindietro`. Inline, as the forms below that
 // apply them for every entry of a log.
-inline bool inCurrentYearWindow(const platform::CivilDate& entry) {
-    const platform::CivilDate& today = platform::detail::servicesTodayKept();
+inline bool inCurrentYearWindow(const platform::CivilDate& entry, const platform::CivilDate& today) {
     return entry.year == today.year && static_cast<int>(entry.month) >= static_cast<int>(today.month) - mesiindietro;
 }
 
-inline bool inEarlierYearWindow(const platform::CivilDate& entry) {
-    const platform::CivilDate& today = platform::detail::servicesTodayKept();
+inline bool inEarlierYearWindow(const platform::CivilDate& entry, const platform::CivilDate& today) {
     return today.year > entry.year &&
            (12 - static_cast<int>(entry.month)) + static_cast<int>(today.month) <= mesiindietro;
+}
+
+inline bool inCurrentYearWindow(const platform::CivilDate& entry) {
+    return inCurrentYearWindow(entry, platform::detail::servicesTodayKept());
+}
+
+inline bool inEarlierYearWindow(const platform::CivilDate& entry) {
+    return inEarlierYearWindow(entry, platform::detail::servicesTodayKept());
 }
 
 // Mode 1: every entry. Mode 3: either window, the first tested first. Nothing
@@ -69,6 +75,14 @@ inline bool loaderKeeps(std::int16_t mode, double data, platform::CivilDays& day
         return true;
     }
     return inCurrentYearWindow(entry) || inEarlierYearWindow(entry);
+}
+
+// The totals' form for a walk that read today's date once, as `today`:
+// whether a total adds an entry dated `data` in mode 3.
+inline bool totalAddsOn(const platform::CivilDate& today, double data, platform::CivilDays& days) {
+    platform::CivilDate entry;
+    if (!days.of(data, entry)) return true;
+    return inCurrentYearWindow(entry, today) || inEarlierYearWindow(entry, today);
 }
 
 // The totals' form: whether a total adds an entry dated `data`.

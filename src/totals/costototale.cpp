@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -30,6 +31,12 @@ private:
     std::optional<platform::NumberFormat> format_;
 };
 
+// The plain costs of a part of the walk, in the log's order.
+struct CostPart {
+    std::vector<double> values;
+    void clear() { values.clear(); }
+};
+
 }  // namespace
 
 double costototale(const std::u16string& path, std::int16_t mode) {
@@ -43,19 +50,40 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     double total = 0;
     OtherCosts others;
     detail::UnfinishedSlots unfinished(*file, mode);
-    const bool whole = detail::forEachEntry(*file, mode, [&total, &others, &unfinished](const SlotFields& entry) {
-        double value = 0;
-        if (detail::plainCostValue(entry.costo, value)) {
-            codiceerrore = 0;
-        } else {
-            const SlotFields* settled = unfinished.settle(entry);
-            if (settled == nullptr) return true;
-            value = others.convert(settled->costo);
-        }
-        total += value;
-        if (!std::isfinite(total)) codiceerrore = errors::overflow;
-        return codiceerrore == 0;
-    });
+    static detail::SideParts<CostPart> parts;
+    const bool whole = detail::forEachEntryBeside(
+        *file, mode, parts,
+        [](const SlotFields& entry, CostPart& part) {
+            double value = 0;
+            if (!detail::plainCostValue(entry.costo, value)) return false;
+            part.values.push_back(value);
+            return true;
+        },
+        [&total, &others, &unfinished](const SlotFields& entry) {
+            double value = 0;
+            if (detail::plainCostValue(entry.costo, value)) {
+                codiceerrore = 0;
+            } else {
+                const SlotFields* settled = unfinished.settle(entry);
+                if (settled == nullptr) return true;
+                value = others.convert(settled->costo);
+            }
+            total += value;
+            if (!std::isfinite(total)) codiceerrore = errors::overflow;
+            return codiceerrore == 0;
+        },
+        [&total](const CostPart& part) -> std::optional<bool> {
+            // As the walk adds a plain cost.
+            for (const double value : part.values) {
+                codiceerrore = 0;
+                total += value;
+                if (!std::isfinite(total)) {
+                    codiceerrore = errors::overflow;
+                    return false;
+                }
+            }
+            return true;
+        });
     if (!whole) {
         // recuperoregistro closes every file, the log included.
         recuperoregistro(*file);

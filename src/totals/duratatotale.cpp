@@ -1,5 +1,6 @@
 // `duratatotale`: the period's durations summed and written as hours:minutes:seconds.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -77,6 +78,15 @@ std::u16string formatDuration(std::int64_t total, char16_t decimal) {
            formatSeconds(rest, decimal);
 }
 
+// The durations of a part of the walk: their sum, and the least and the most
+// of the running sums from the part's start (0 before its first entry).
+struct DurationPart {
+    std::int64_t sum = 0;
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    void clear() { *this = {}; }
+};
+
 }  // namespace
 
 namespace detail {
@@ -96,11 +106,30 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
     }
 
     std::int64_t total = 0;
-    detail::forEachEntry(*file, mode, [&total](const SlotFields& entry) {
-        const auto units = detail::durationUnits(entry.durata);
-        if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
-        return true;
-    });
+    static detail::SideParts<DurationPart> parts;
+    detail::forEachEntryBeside(
+        *file, mode, parts,
+        [](const SlotFields& entry, DurationPart& part) {
+            const auto units = detail::durationUnits(entry.durata);
+            if (!units || !addWithoutOverflow(part.sum, *units)) return false;
+            part.least = std::min(part.least, part.sum);
+            part.most = std::max(part.most, part.sum);
+            return true;
+        },
+        [&total](const SlotFields& entry) {
+            const auto units = detail::durationUnits(entry.durata);
+            if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
+            return true;
+        },
+        [&total](const DurationPart& part) -> std::optional<bool> {
+            // Added one by one, every running total stays within 64 bits.
+            constexpr auto max = std::numeric_limits<std::int64_t>::max();
+            constexpr auto min = std::numeric_limits<std::int64_t>::min();
+            if ((part.least < 0 && total < min - part.least) || (part.most > 0 && total > max - part.most))
+                return std::nullopt;
+            total += part.sum;
+            return true;
+        });
 
     const std::u16string text = formatDuration(total, platform::services().numberFormat().decimal);
     if (!closeLog(*file)) codiceerrore = errors::badFileNumber;

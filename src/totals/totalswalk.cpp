@@ -12,6 +12,12 @@
 
 namespace callog::detail {
 
+platform::ReadBuffer& beside::partBuffer() {
+    // Used by the thread beside alone, one walk at a time; never destroyed, as that thread.
+    static platform::ReadBuffer* const buffer = new platform::ReadBuffer;
+    return *buffer;
+}
+
 long lastEntrySlot() {
     if (numcollegamenti >= std::numeric_limits<std::int16_t>::max()) return 1;
     return numcollegamenti < 0 ? 1 : long{numcollegamenti} + 1;

@@ -1,12 +1,21 @@
 #pragma once
 // The walk over the entry slots that both totals share.
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "logfile/logfile.h"
+#include "platform/beside.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/oledate.h"
+#include "platform/readbuffer.h"
 #include "table/periodo.h"
 
 namespace callog::detail {
@@ -20,12 +29,187 @@ long lastEntrySlot();
 // form of the rule, in slot order, until add returns false. Returns false
 // when add stopped the walk.
 template <typename Add>
-bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
+bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add);
+
+// forEachEntry over entry slots first..last alone.
+template <typename Add>
+bool forEachEntryIn(platform::FileNumber file, std::int16_t mode, long first, long last, Add&& add) {
     platform::CivilDays days;
     const bool everyEntry = mode != modes::recenti;  // as totalAdds has it, without a call for every entry
-    return forEachSlot(file, 2, lastEntrySlot(), [&](const SlotFields& entry) {
+    return forEachSlot(file, first, last, [&](const SlotFields& entry) {
         return !(everyEntry || totalAdds(mode, entry.data, days)) || add(entry);
     });
+}
+
+template <typename Add>
+bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
+    return forEachEntryIn(file, mode, 2, lastEntrySlot(), add);
+}
+
+// ---- a walk shared with the thread beside
+
+// The entry slots of a part of a shared walk: a file buffer's worth.
+inline constexpr long slotsPerPart = static_cast<long>(platform::fileBufferSize / slotSize);
+
+// The parts 0..count-1 of a walk that two threads share: the caller takes
+// them from the front, the thread beside from the back, until they meet.
+class PartClaims {
+public:
+    explicit PartClaims(long count) : claims_(pack(0, count)) {}
+
+    std::optional<long> fromFront() {
+        std::uint64_t now = claims_.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto [front, back] = unpack(now);
+            if (front >= back) return std::nullopt;
+            if (claims_.compare_exchange_weak(now, pack(front + 1, back), std::memory_order_acq_rel)) return front;
+        }
+    }
+
+    std::optional<long> fromBack() {
+        std::uint64_t now = claims_.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto [front, back] = unpack(now);
+            if (front >= back) return std::nullopt;
+            if (claims_.compare_exchange_weak(now, pack(front, back - 1), std::memory_order_acq_rel)) return back - 1;
+        }
+    }
+
+    // The first part the front did not take: once both have stopped, where
+    // the back's parts begin.
+    long front() const { return unpack(claims_.load(std::memory_order_acquire)).first; }
+
+private:
+    static std::uint64_t pack(long front, long back) {
+        return static_cast<std::uint64_t>(front) << 32 | static_cast<std::uint32_t>(back);
+    }
+    static std::pair<long, long> unpack(std::uint64_t claims) {
+        return {static_cast<long>(claims >> 32), static_cast<long>(claims & 0xFFFFFFFFu)};
+    }
+    std::atomic<std::uint64_t> claims_;
+};
+
+// What the thread beside made of one part of a walk: `done` when it worked
+// the whole part out, so that its result stands for the part's entries. The
+// result is cleared before the part is worked out.
+template <typename Result>
+struct SidePart {
+    bool done = false;
+    Result result;
+};
+
+// The storage of a shared walk's parts, kept from walk to walk.
+template <typename Result>
+using SideParts = std::vector<SidePart<Result>>;
+
+namespace beside {
+
+// The buffer the thread beside reads its parts into.
+platform::ReadBuffer& partBuffer();
+
+// For tests: whether a shared walk lets the thread beside take its first
+// part before it takes any, so that the thread beside works at least one
+// part out; and how many parts the last shared walk took from there.
+inline bool sideTakesFirst = false;
+inline long partsTakenBeside = 0;
+
+// The parts the thread beside takes: each read whole from the system, its
+// entries worked out with sideAdd(entry, result) until that fails (false:
+// an entry it leaves to the caller).
+template <typename Result, typename SideAdd>
+void walkParts(const platform::SideReader& reader, long first, long last, std::int16_t mode,
+               const platform::CivilDate& today, PartClaims& claims, SideParts<Result>& parts,
+               const std::atomic<bool>& stop, std::atomic<bool>& began, SideAdd& sideAdd) {
+    platform::ReadBuffer& bytes = partBuffer();
+    bytes.resize(static_cast<std::size_t>(slotsPerPart) * slotSize);
+    platform::CivilDays days;
+    const bool everyEntry = mode != modes::recenti;
+    while (!stop.load(std::memory_order_relaxed)) {
+        const std::optional<long> p = claims.fromBack();
+        began.store(true, std::memory_order_release);
+        if (!p) return;
+        SidePart<Result>& part = parts[static_cast<std::size_t>(*p)];
+        part.result.clear();
+        const long from = first + *p * slotsPerPart;
+        const long to = std::min(last, from + slotsPerPart - 1);
+        const std::size_t size = static_cast<std::size_t>(to - from + 1) * slotSize;
+        const std::optional<std::size_t> got =
+            reader.read(static_cast<std::uint64_t>(from - 1) * slotSize, bytes.span().first(size));
+        // A part the file does not hold whole (its end, a slot still being
+        // written) or that cannot be read is the caller's to walk.
+        if (got != size) continue;
+        bool done = true;
+        SlotFields entry;
+        for (std::size_t at = 0; done && at < size; at += slotSize) {
+            if (!decodeSlotFields(std::span<const std::byte, slotSize>(bytes.data() + at, slotSize), entry)) {
+                done = false;
+            } else if (everyEntry || totalAddsOn(today, entry.data, days)) {
+                done = sideAdd(static_cast<const SlotFields&>(entry), part.result);
+            }
+        }
+        part.done = done;
+    }
+}
+
+}  // namespace beside
+
+// forEachEntry, its work shared with the thread beside where it can be: the
+// thread beside works parts out from the end of the log with sideAdd(entry,
+// result) while this one walks from the start with add; then, in the log's
+// order, each part the other worked out whole is taken with combine(result)
+// and every other one walked with add here. combine gives false to stop the
+// walk as add does, nothing to have the part walked with add instead.
+//
+// So add sees exactly the entries, in the order, that forEachEntry gives it,
+// except those of the parts taken whole: sideAdd must accept an entry only
+// where combine then does what add would have done with it. The parts worked
+// out beside are read from the same opened file, each whole, and use today's
+// date as read once before the walk: they are taken only when it still reads
+// the same after it.
+template <typename Result, typename SideAdd, typename Add, typename Combine>
+bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<Result>& parts, SideAdd sideAdd,
+                        Add&& add, Combine&& combine) {
+    const long first = 2;
+    const long last = lastEntrySlot();
+    const long count = last < first ? 0 : (last - first + slotsPerPart) / slotsPerPart;
+    const std::optional<platform::SideReader> reader = count >= 2 ? platform::sideReader(file) : std::nullopt;
+    if (!reader) return forEachEntry(file, mode, add);
+
+    const platform::CivilDate today = platform::detail::servicesTodayKept();
+    parts.resize(static_cast<std::size_t>(count));  // their results' storage kept from walk to walk
+    for (SidePart<Result>& part : parts) part.done = false;
+    PartClaims claims(count);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> began{false};
+    platform::BesideWaiter waiter(platform::startBeside([&, reader = *reader, first, last, mode, today] {
+        beside::walkParts(reader, first, last, mode, today, claims, parts, stop, began, sideAdd);
+    }));
+    beside::partsTakenBeside = 0;
+    if (beside::sideTakesFirst && waiter.started())
+        while (!began.load(std::memory_order_acquire)) std::this_thread::yield();
+    auto walkPart = [&](long p) {
+        const long from = first + p * slotsPerPart;
+        return forEachEntryIn(file, mode, from, std::min(last, from + slotsPerPart - 1), add);
+    };
+    while (const std::optional<long> p = claims.fromFront()) {
+        if (!walkPart(*p)) {
+            stop.store(true, std::memory_order_relaxed);
+            return false;
+        }
+    }
+    const bool ran = waiter.wait();
+    const bool taken = ran && (mode != modes::recenti || platform::detail::servicesTodayKept() == today);
+    for (long p = claims.front(); p < count; ++p) {
+        SidePart<Result>& part = parts[static_cast<std::size_t>(p)];
+        std::optional<bool> goOn;
+        if (taken && part.done) {
+            goOn = combine(part.result);
+            if (goOn) ++beside::partsTakenBeside;
+        }
+        if (!goOn) goOn = walkPart(p);
+        if (!*goOn) return false;
+    }
+    return true;
 }
 
 // How long a cost walk waits for the file to hold a slot whole.
