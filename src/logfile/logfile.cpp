@@ -3,6 +3,11 @@
 #include "logfile/logfile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/errorcode.h"
 #include "platform/services.h"
@@ -72,6 +77,67 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
     if (!read.ok) return std::nullopt;
     return read.filled;
 }
+
+namespace detail {
+
+struct KeptReadsBeside::Shared {
+    Shared(const platform::SideReader& r, long count)
+        : reader(r), claims(count), whole(static_cast<std::size_t>(count)) {}
+    platform::SideReader reader;
+    platform::PartClaims claims;
+    std::vector<char> whole;  // by part: read whole beside
+    std::atomic<bool> stop{false};
+    std::atomic<bool> began{false};
+    std::optional<platform::BesideWaiter> waiter;
+};
+
+KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part) {
+    const long count = static_cast<long>((keep.size() + part - 1) / part);
+    if (count < 2 || first < 1) return;
+    const std::optional<platform::SideReader> reader = platform::sideReader(file);
+    if (!reader) return;
+    shared_ = std::make_unique<Shared>(*reader, count);
+    Shared& s = *shared_;
+    s.waiter.emplace(platform::startBeside([&s, keep, first, part] {
+        while (!s.stop.load(std::memory_order_relaxed)) {
+            const std::optional<long> p = s.claims.fromBack();
+            s.began.store(true, std::memory_order_release);
+            if (!p) return;
+            const std::size_t from = static_cast<std::size_t>(*p) * part;
+            const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
+            const std::uint64_t offset = (static_cast<std::uint64_t>(first) - 1 + from / slotSize) * slotSize;
+            s.whole[static_cast<std::size_t>(*p)] = s.reader.read(offset, bytes) == bytes.size();
+        }
+    }));
+    if (!s.waiter->started()) {
+        s.waiter.reset();
+        shared_.reset();
+        return;
+    }
+    if (platform::detail::besideBeginsFirst)
+        while (!s.began.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+KeptReadsBeside::~KeptReadsBeside() { stop(); }
+
+bool KeptReadsBeside::front(long p) {
+    if (!shared_) return true;
+    const std::optional<long> taken = shared_->claims.fromFront();
+    return taken && *taken == p;
+}
+
+void KeptReadsBeside::stop() {
+    if (!shared_) return;
+    shared_->stop.store(true, std::memory_order_relaxed);
+    shared_->waiter->wait();
+}
+
+bool KeptReadsBeside::readWhole(long p) {
+    if (!shared_ || !shared_->waiter->wait()) return false;
+    return p >= 0 && static_cast<std::size_t>(p) < shared_->whole.size() && shared_->whole[static_cast<std::size_t>(p)];
+}
+
+}  // namespace detail
 
 bool closeLog(platform::FileNumber file) { return platform::closeFile(file); }
 

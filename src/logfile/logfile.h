@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "logfile/collegamento.h"
+#include "platform/beside.h"
 #include "platform/errorcode.h"
 #include "platform/files.h"
 #include "platform/logpath.h"
@@ -108,6 +110,37 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
 
 namespace detail {
 
+// The parts of a walk into kept bytes that the thread beside reads from the
+// end while the walk reads from the start (the system's copy into storage
+// larger than the processor's caches is most of such a walk's time).
+class KeptReadsBeside {
+public:
+    // Parts of `part` bytes of `keep`, which holds slots first.. of `file`.
+    // Nothing is read beside for fewer than two parts, or a file that has no
+    // side reader.
+    KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part);
+    // Waits for the reading beside to end.
+    ~KeptReadsBeside();
+    KeptReadsBeside(const KeptReadsBeside&) = delete;
+    KeptReadsBeside& operator=(const KeptReadsBeside&) = delete;
+
+    // Whether the walk is to read part `p` itself, the next part from the
+    // start: false once the thread beside took it.
+    bool front(long p);
+    // Stops the reading beside and waits for it to end.
+    void stop();
+    // Once front gave false: whether the thread beside read part `p` whole
+    // (which waits for its reading to end).
+    bool readWhole(long p);
+
+    // For tests: how many parts the last walk took as read beside.
+    static inline long partsTaken = 0;
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
+
 // forEachSlot into `keep`: visitSlot(slot, number) for every slot the file
 // holds; `whole` as forEachSlot gives it.
 template <typename VisitSlot>
@@ -122,23 +155,51 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
     std::size_t from = 0;
     bool failed = false;
     whole = 0;
-    while (from < keep.size()) {
-        const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
+    enum class Step { next, stopped, ended };
+    auto visitPart = [&](std::span<std::byte> bytes, std::size_t filled) {
         const long number = first + static_cast<long>(from / slotSize);
-        const std::optional<std::size_t> filled = readSlots(file, number, bytes);
+        if (!failed) whole = from + filled;
+        for (std::size_t at = 0; at < filled && at + slotSize <= bytes.size(); at += slotSize)
+            if (!visitSlot(bytes.data() + at, number + static_cast<long>(at / slotSize))) return Step::stopped;
+        if (filled < bytes.size()) return Step::ended;  // the end of the file
+        from += bytes.size();
+        return Step::next;
+    };
+    auto readPart = [&] {
+        const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
+        const std::optional<std::size_t> filled = readSlots(file, first + static_cast<long>(from / slotSize), bytes);
         if (!filled) {
             // As the walk in the file's buffer: the slot the read began with is
             // unreadable, and the next one is read again.
             codiceerrore = errors::badRecord;
             failed = true;
             from += slotSize;
+            return Step::next;
+        }
+        return visitPart(bytes, *filled);
+    };
+
+    KeptReadsBeside::partsTaken = 0;
+    KeptReadsBeside beside(file, first, keep, part);
+    // The parts as the thread beside cut them, while none failed.
+    while (!failed && from < keep.size()) {
+        const long p = static_cast<long>(from / part);
+        if (!beside.front(p)) {
+            if (!beside.readWhole(p)) break;
+            ++KeptReadsBeside::partsTaken;
+            const Step step =
+                visitPart(keep.subspan(from, std::min(part, keep.size() - from)), std::min(part, keep.size() - from));
+            if (step != Step::next) return step == Step::ended;
             continue;
         }
-        if (!failed) whole = from + *filled;
-        for (std::size_t at = 0; at < *filled && at + slotSize <= bytes.size(); at += slotSize)
-            if (!visitSlot(bytes.data() + at, number + static_cast<long>(at / slotSize))) return false;
-        if (*filled < bytes.size()) return true;  // the end of the file
-        from += bytes.size();
+        const Step step = readPart();
+        if (step != Step::next) return step == Step::ended;
+    }
+    beside.stop();
+    // What is left after a part that failed or that the thread beside did not read whole.
+    while (from < keep.size()) {
+        const Step step = readPart();
+        if (step != Step::next) return step == Step::ended;
     }
     return true;
 }

@@ -3,7 +3,11 @@
 // the thread that asked for it does the rest: one piece at a time, started
 // and waited for by one thread.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace callog::platform {
 
@@ -19,6 +23,13 @@ bool waitBeside();
 // Whether work may be started beside (for tests: false makes every walk
 // that could share its work do all of it on the calling thread).
 void allowBeside(bool allowed);
+
+namespace detail {
+// For tests: whether a walk that shares its parts lets the thread beside
+// take its first part before it takes any of its own, so that the thread
+// beside always does some of the work.
+inline bool besideBeginsFirst = false;
+}  // namespace detail
 
 // Waits for the work started last at the end of a scope, however the scope ends.
 class BesideWaiter {
@@ -39,6 +50,44 @@ public:
 private:
     bool started_;
     bool ran_ = false;
+};
+
+// The parts 0..count-1 of a walk that two threads share: the caller takes
+// them from the front, the thread beside from the back, until they meet.
+class PartClaims {
+public:
+    explicit PartClaims(long count) : claims_(pack(0, count)) {}
+
+    std::optional<long> fromFront() {
+        std::uint64_t now = claims_.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto [front, back] = unpack(now);
+            if (front >= back) return std::nullopt;
+            if (claims_.compare_exchange_weak(now, pack(front + 1, back), std::memory_order_acq_rel)) return front;
+        }
+    }
+
+    std::optional<long> fromBack() {
+        std::uint64_t now = claims_.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto [front, back] = unpack(now);
+            if (front >= back) return std::nullopt;
+            if (claims_.compare_exchange_weak(now, pack(front, back - 1), std::memory_order_acq_rel)) return back - 1;
+        }
+    }
+
+    // The first part the front did not take: once both have stopped, where
+    // the back's parts begin.
+    long front() const { return unpack(claims_.load(std::memory_order_acquire)).first; }
+
+private:
+    static std::uint64_t pack(long front, long back) {
+        return static_cast<std::uint64_t>(front) << 32 | static_cast<std::uint32_t>(back);
+    }
+    static std::pair<long, long> unpack(std::uint64_t claims) {
+        return {static_cast<long>(claims >> 32), static_cast<long>(claims & 0xFFFFFFFFu)};
+    }
+    std::atomic<std::uint64_t> claims_;
 };
 
 }  // namespace callog::platform

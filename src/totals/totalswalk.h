@@ -51,44 +51,6 @@ bool forEachEntry(platform::FileNumber file, std::int16_t mode, Add&& add) {
 // The entry slots of a part of a shared walk: a file buffer's worth.
 inline constexpr long slotsPerPart = static_cast<long>(platform::fileBufferSize / slotSize);
 
-// The parts 0..count-1 of a walk that two threads share: the caller takes
-// them from the front, the thread beside from the back, until they meet.
-class PartClaims {
-public:
-    explicit PartClaims(long count) : claims_(pack(0, count)) {}
-
-    std::optional<long> fromFront() {
-        std::uint64_t now = claims_.load(std::memory_order_relaxed);
-        for (;;) {
-            const auto [front, back] = unpack(now);
-            if (front >= back) return std::nullopt;
-            if (claims_.compare_exchange_weak(now, pack(front + 1, back), std::memory_order_acq_rel)) return front;
-        }
-    }
-
-    std::optional<long> fromBack() {
-        std::uint64_t now = claims_.load(std::memory_order_relaxed);
-        for (;;) {
-            const auto [front, back] = unpack(now);
-            if (front >= back) return std::nullopt;
-            if (claims_.compare_exchange_weak(now, pack(front, back - 1), std::memory_order_acq_rel)) return back - 1;
-        }
-    }
-
-    // The first part the front did not take: once both have stopped, where
-    // the back's parts begin.
-    long front() const { return unpack(claims_.load(std::memory_order_acquire)).first; }
-
-private:
-    static std::uint64_t pack(long front, long back) {
-        return static_cast<std::uint64_t>(front) << 32 | static_cast<std::uint32_t>(back);
-    }
-    static std::pair<long, long> unpack(std::uint64_t claims) {
-        return {static_cast<long>(claims >> 32), static_cast<long>(claims & 0xFFFFFFFFu)};
-    }
-    std::atomic<std::uint64_t> claims_;
-};
-
 // What the thread beside made of one part of a walk: `done` when it worked
 // the whole part out, so that its result stands for the part's entries. The
 // result is cleared before the part is worked out.
@@ -107,10 +69,7 @@ namespace beside {
 // The buffer the thread beside reads its parts into.
 platform::ReadBuffer& partBuffer();
 
-// For tests: whether a shared walk lets the thread beside take its first
-// part before it takes any, so that the thread beside works at least one
-// part out; and how many parts the last shared walk took from there.
-inline bool sideTakesFirst = false;
+// For tests: how many parts the last shared walk took from the thread beside.
 inline long partsTakenBeside = 0;
 
 // The parts the thread beside takes: each read whole from the system, its
@@ -118,7 +77,7 @@ inline long partsTakenBeside = 0;
 // an entry it leaves to the caller).
 template <typename Result, typename SideAdd>
 void walkParts(const platform::SideReader& reader, long first, long last, std::int16_t mode,
-               const platform::CivilDate& today, PartClaims& claims, SideParts<Result>& parts,
+               const platform::CivilDate& today, platform::PartClaims& claims, SideParts<Result>& parts,
                const std::atomic<bool>& stop, std::atomic<bool>& began, SideAdd& sideAdd) {
     platform::ReadBuffer& bytes = partBuffer();
     bytes.resize(static_cast<std::size_t>(slotsPerPart) * slotSize);
@@ -178,14 +137,14 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
     const platform::CivilDate today = platform::detail::servicesTodayKept();
     parts.resize(static_cast<std::size_t>(count));  // their results' storage kept from walk to walk
     for (SidePart<Result>& part : parts) part.done = false;
-    PartClaims claims(count);
+    platform::PartClaims claims(count);
     std::atomic<bool> stop{false};
     std::atomic<bool> began{false};
     platform::BesideWaiter waiter(platform::startBeside([&, reader = *reader, first, last, mode, today] {
         beside::walkParts(reader, first, last, mode, today, claims, parts, stop, began, sideAdd);
     }));
     beside::partsTakenBeside = 0;
-    if (beside::sideTakesFirst && waiter.started())
+    if (platform::detail::besideBeginsFirst && waiter.started())
         while (!began.load(std::memory_order_acquire)) std::this_thread::yield();
     auto walkPart = [&](long p) {
         const long from = first + p * slotsPerPart;

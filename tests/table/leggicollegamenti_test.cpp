@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logfile/logfile.h"
+#include "platform/beside.h"
 #include "platform/files.h"
 #include "state/shared.h"
 #include "support/doubles.h"
@@ -577,6 +578,78 @@ INSTANTIATE_TEST_SUITE_P(Logs, LoaderLargest,
                          ::testing::Values(LargestCase{"AllAnnouncedEntries", 32766, 32766},
                                            LargestCase{"WithTheSlotAfterThem", 32767, 32767},
                                            LargestCase{"WithMoreSlotsBeyond", 32769, 32767}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Logs of several parts, loaded with the thread beside reading the last
+// parts and without it: the same rows, the same bytes counted as read, the
+// same error state.
+struct SharedLoadCase {
+    const char* name;
+    std::int16_t mode;
+    int entriesInFile;
+    int headerOffset;  // the header's count against the entries in the file
+};
+
+class SharedLoads : public ::testing::TestWithParam<SharedLoadCase> {
+protected:
+    void TearDown() override {
+        platform::detail::besideBeginsFirst = false;
+        platform::allowBeside(true);
+    }
+};
+
+TEST_P(SharedLoads, LoadTheRowsTheLoadAloneLoads) {
+    const SharedLoadCase& c = GetParam();
+    Env s;
+    LogBuilder log;
+    std::vector<collegamento> entries;
+    for (int k = 0; k < c.entriesInFile; ++k) {
+        const int month = k * 24 / c.entriesInFile;
+        entries.push_back(entry(oleDate(1998 + month / 12, static_cast<unsigned>(month % 12 + 1), 1 + k % 28), k % 50,
+                                k % 2 ? u"1,5" : u"3", k % 7 ? u"Mario" : u"Anna"));
+        log.add(entries.back());
+    }
+    log.write(s.dir.log());
+    s.services.date = {1999, 12, 20};
+    mesiindietro = 5;
+
+    struct Load {
+        int rows = 0;
+        int error = 0;
+        std::size_t loaded = 0;
+        std::vector<std::u16string> users;
+        std::vector<double> dates;
+        bool operator==(const Load&) const = default;
+    };
+    auto load = [&](bool beside) {
+        platform::allowBeside(beside);
+        platform::detail::besideBeginsFirst = beside;
+        numcollegamenti = static_cast<std::int16_t>(c.entriesInFile + c.headerOffset);
+        leggicollegamenti(c.mode);
+        Load l{numrighe, codiceerrore, loadedSlotBytes(), {}, {}};
+        for (int r = 0; r < numrighe; ++r) {
+            l.users.push_back(std::get<std::u16string>(tabella.at(4, r)));
+            l.dates.push_back(std::get<Date>(tabella.at(0, r)).value);
+        }
+        return l;
+    };
+    const Load alone = load(false);
+    EXPECT_EQ(detail::KeptReadsBeside::partsTaken, 0);
+    const Load shared = load(true);
+    EXPECT_TRUE(shared == alone);
+    EXPECT_EQ(shared.rows, alone.rows);
+    EXPECT_EQ(shared.loaded, alone.loaded);
+    if (c.headerOffset <= 0) {
+        EXPECT_GT(detail::KeptReadsBeside::partsTaken, 0);
+    }
+    EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, SharedLoads,
+                         ::testing::Values(SharedLoadCase{"EveryEntry", 1, 4000, 0},
+                                           SharedLoadCase{"RecentMonths", 3, 4000, 0},
+                                           SharedLoadCase{"HeaderShortOfTheFile", 1, 4000, -700},
+                                           SharedLoadCase{"HeaderBeyondTheFile", 1, 4000, 900}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

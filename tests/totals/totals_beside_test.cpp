@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
-#include <limits>
 #include <vector>
 
 #include "logfile/format.h"
@@ -66,9 +66,9 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 
 class BesideCases : public TotalsTest, public ::testing::WithParamInterface<BesideCase> {
 protected:
-    void SetUp() override { detail::beside::sideTakesFirst = true; }
+    void SetUp() override { platform::detail::besideBeginsFirst = true; }
     void TearDown() override {
-        detail::beside::sideTakesFirst = false;
+        platform::detail::besideBeginsFirst = false;
         platform::allowBeside(true);
     }
 
@@ -189,7 +189,7 @@ TEST_F(TotalsTest, SharedWalkLeavesAnUndecodableSlotToTheWalk) {
 
 // The parts: claimed once each, from either end, until the two ends meet.
 TEST(PartClaims, EachPartIsTakenOnceFromOneEnd) {
-    detail::PartClaims claims(5);
+    platform::PartClaims claims(5);
     EXPECT_EQ(claims.fromFront(), 0);
     EXPECT_EQ(claims.fromBack(), 4);
     EXPECT_EQ(claims.fromBack(), 3);
