@@ -82,32 +82,52 @@ namespace detail {
 
 struct KeptReadsBeside::Shared {
     Shared(const platform::SideReader& r, long count)
-        : reader(r), claims(count), whole(static_cast<std::size_t>(count)) {}
+        : reader(r), claims(count), parts(static_cast<std::size_t>(count)), picks(static_cast<std::size_t>(count)) {}
     platform::SideReader reader;
     platform::PartClaims claims;
-    std::vector<char> whole;  // by part: read whole beside
+    std::vector<Part> parts;                        // by part: what the thread beside made of it
+    std::vector<std::vector<std::uint32_t>> picks;  // by part: the places of the slots picked
     std::atomic<bool> stop{false};
     std::atomic<bool> began{false};
     std::optional<platform::BesideWaiter> waiter;
 };
 
-KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part) {
+KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part,
+                                 PickRule rule) {
     const long count = static_cast<long>((keep.size() + part - 1) / part);
     if (count < 2 || first < 1) return;
     const std::optional<platform::SideReader> reader = platform::sideReader(file);
     if (!reader) return;
+    if (rule.begin != nullptr) rule.begin(rule.context);
     shared_ = std::make_unique<Shared>(*reader, count);
     Shared& s = *shared_;
-    s.waiter.emplace(platform::startBeside([&s, keep, first, part] {
+    s.waiter.emplace(platform::startBeside([&s, keep, first, part, rule] {
+        SlotFields fields;
         while (!s.stop.load(std::memory_order_relaxed)) {
             const std::optional<long> p = s.claims.fromBack();
-            s.began.store(true, std::memory_order_release);
-            if (!p) return;
-            const std::size_t from = static_cast<std::size_t>(*p) * part;
+            if (!p) break;
+            const auto k = static_cast<std::size_t>(*p);
+            const std::size_t from = k * part;
             const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
             const std::uint64_t offset = (static_cast<std::uint64_t>(first) - 1 + from / slotSize) * slotSize;
-            s.whole[static_cast<std::size_t>(*p)] = s.reader.read(offset, bytes) == bytes.size();
+            if (s.reader.read(offset, bytes) == bytes.size()) s.parts[k] = Part::read;
+            if (rule.rule == nullptr || s.parts[k] != Part::read) {
+                s.began.store(true, std::memory_order_release);
+                continue;
+            }
+            std::vector<std::uint32_t>& picks = s.picks[k];
+            bool told = true;
+            for (std::size_t at = 0; told && at + slotSize <= bytes.size(); at += slotSize) {
+                const bool decoded =
+                    decodeSlotFields(std::span<const std::byte, slotSize>(bytes.data() + at, slotSize), fields);
+                const int picked = decoded ? rule.rule(fields, rule.context) : -1;
+                told = picked >= 0;
+                if (picked > 0) picks.push_back(static_cast<std::uint32_t>(from + at));
+            }
+            if (told) s.parts[k] = Part::picked;
+            s.began.store(true, std::memory_order_release);
         }
+        s.began.store(true, std::memory_order_release);
     }));
     if (!s.waiter->started()) {
         s.waiter.reset();
@@ -132,9 +152,14 @@ void KeptReadsBeside::stop() {
     shared_->waiter->wait();
 }
 
-bool KeptReadsBeside::readWhole(long p) {
-    if (!shared_ || !shared_->waiter->wait()) return false;
-    return p >= 0 && static_cast<std::size_t>(p) < shared_->whole.size() && shared_->whole[static_cast<std::size_t>(p)];
+KeptReadsBeside::Part KeptReadsBeside::part(long p) {
+    if (!shared_ || !shared_->waiter->wait() || p < 0 || static_cast<std::size_t>(p) >= shared_->parts.size())
+        return Part::unread;
+    return shared_->parts[static_cast<std::size_t>(p)];
+}
+
+std::span<const std::uint32_t> KeptReadsBeside::picked(long p) const {
+    return shared_->picks[static_cast<std::size_t>(p)];
 }
 
 }  // namespace detail

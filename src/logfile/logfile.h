@@ -2,12 +2,15 @@
 // Open, Read slot and Close on the call log, and the entry count reader.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "logfile/collegamento.h"
 #include "platform/beside.h"
@@ -96,6 +99,18 @@ private:
 template <typename Visit>
 bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
                  std::size_t* whole = nullptr);
+
+namespace detail {
+struct PickRule;
+}
+
+// forEachSlot into `keep` for a visit that only picks slots out, as `rule`
+// tells: for the parts whose picks the thread beside told, pick(slot) is
+// called for each slot picked (in order) instead of visit for every slot;
+// false from it stops the walk as from visit.
+template <typename Visit, typename Pick>
+bool forEachSlotPicking(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                        std::size_t* whole, detail::PickRule rule, Pick&& pick);
 // forEachSlot in the file's buffer alone: the walk a caller without kept
 // bytes takes, with no other walk in its code (whose call would make the
 // compiler keep the visitor's state in memory).
@@ -110,15 +125,32 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
 
 namespace detail {
 
+// For a walk into kept bytes whose visit only picks slots out: which slots it
+// picks, as the thread beside may tell it for the parts it reads. rule(fields,
+// context) gives 1 for a slot the visit picks, 0 for one it passes over, and
+// -1 where only the visit itself can tell (its part is then visited).
+struct PickRule {
+    int (*rule)(const SlotFields& fields, void* context) = nullptr;
+    void* context = nullptr;  // used by the thread beside alone while the walk lasts
+    // Called before the thread beside starts on the parts, when it does.
+    void (*begin)(void* context) = nullptr;
+    // Asked by the walk once the thread beside has ended: whether what the
+    // rule told still holds (a rule that read today's date once, the same
+    // date now). Picks it denies are not taken: their parts are visited.
+    bool (*holds)(const void* context) = nullptr;
+};
+
 // The parts of a walk into kept bytes that the thread beside reads from the
 // end while the walk reads from the start (the system's copy into storage
-// larger than the processor's caches is most of such a walk's time).
+// larger than the processor's caches is most of such a walk's time); with a
+// rule, the thread beside also tells which of their slots the visit picks.
 class KeptReadsBeside {
 public:
     // Parts of `part` bytes of `keep`, which holds slots first.. of `file`.
     // Nothing is read beside for fewer than two parts, or a file that has no
     // side reader.
-    KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part);
+    KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part,
+                    PickRule rule = {});
     // Waits for the reading beside to end.
     ~KeptReadsBeside();
     KeptReadsBeside(const KeptReadsBeside&) = delete;
@@ -129,9 +161,13 @@ public:
     bool front(long p);
     // Stops the reading beside and waits for it to end.
     void stop();
-    // Once front gave false: whether the thread beside read part `p` whole
-    // (which waits for its reading to end).
-    bool readWhole(long p);
+    // Once front gave false: what the thread beside made of part `p` (which
+    // waits for its reading to end): nothing, the part read whole, or read
+    // whole and its picks told (picked).
+    enum class Part { unread, read, picked };
+    Part part(long p);
+    // The slots the rule picked in a part `picked`: their places in `keep`.
+    std::span<const std::uint32_t> picked(long p) const;
 
     // For tests: how many parts the last walk took as read beside.
     static inline long partsTaken = 0;
@@ -143,9 +179,9 @@ private:
 
 // forEachSlot into `keep`: visitSlot(slot, number) for every slot the file
 // holds; `whole` as forEachSlot gives it.
-template <typename VisitSlot>
+template <typename VisitSlot, typename Pick = std::nullptr_t>
 bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, VisitSlot& visitSlot,
-              std::size_t& whole) {
+              std::size_t& whole, PickRule rule = {}, Pick pick = nullptr) {
     // A buffer's worth of slots at a time, each part visited while its bytes
     // are fresh in the processor's caches. A part is a whole number of 16
     // slots (5,440 bytes), so that every part starts on a 64-byte boundary of
@@ -180,15 +216,29 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
     };
 
     KeptReadsBeside::partsTaken = 0;
-    KeptReadsBeside beside(file, first, keep, part);
+    KeptReadsBeside beside(file, first, keep, part, rule);
+    std::optional<bool> picksHold;  // asked at the first part picked beside
     // The parts as the thread beside cut them, while none failed.
     while (!failed && from < keep.size()) {
         const long p = static_cast<long>(from / part);
         if (!beside.front(p)) {
-            if (!beside.readWhole(p)) break;
+            const KeptReadsBeside::Part got = beside.part(p);
+            if (got == KeptReadsBeside::Part::unread) break;
             ++KeptReadsBeside::partsTaken;
-            const Step step =
-                visitPart(keep.subspan(from, std::min(part, keep.size() - from)), std::min(part, keep.size() - from));
+            const std::size_t size = std::min(part, keep.size() - from);
+            if constexpr (!std::is_same_v<Pick, std::nullptr_t>) {
+                if (got == KeptReadsBeside::Part::picked && !picksHold)
+                    picksHold = rule.holds == nullptr || rule.holds(rule.context);
+                if (got == KeptReadsBeside::Part::picked && *picksHold) {
+                    // As the visit of the part would: every slot decodes, and these are picked.
+                    for (const std::uint32_t at : beside.picked(p))
+                        if (!pick(keep.data() + at)) return false;
+                    whole = from + size;
+                    from += size;
+                    continue;
+                }
+            }
+            const Step step = visitPart(keep.subspan(from, size), size);
             if (step != Step::next) return step == Step::ended;
             continue;
         }
@@ -283,6 +333,20 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
     auto visitSlot = detail::fieldsOf(visit, fields);
     if (last < first) return true;
     const bool walked = detail::walkKept(file, first, keep, visitSlot, read);
+    if (whole != nullptr) *whole = read;
+    return walked;
+}
+
+template <typename Visit, typename Pick>
+bool forEachSlotPicking(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                        std::size_t* whole, detail::PickRule rule, Pick&& pick) {
+    std::size_t read = 0;
+    if (whole != nullptr) *whole = 0;
+    if (keep.empty()) return forEachSlot(file, first, last, visit);
+    SlotFields fields;
+    auto visitSlot = detail::fieldsOf(visit, fields);
+    if (last < first) return true;
+    const bool walked = detail::walkKept(file, first, keep, visitSlot, read, rule, std::ref(pick));
     if (whole != nullptr) *whole = read;
     return walked;
 }

@@ -26,8 +26,8 @@ void allowBeside(bool allowed);
 
 namespace detail {
 // For tests: whether a walk that shares its parts lets the thread beside
-// take its first part before it takes any of its own, so that the thread
-// beside always does some of the work.
+// work its first part out before it takes any of its own, so that the
+// thread beside always does some of the work.
 inline bool besideBeginsFirst = false;
 }  // namespace detail
 

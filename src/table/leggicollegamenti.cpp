@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "logfile/logfile.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "state/shared.h"
@@ -39,6 +40,34 @@ void rebuildColumns(Viewer& v) {
         step(v.setColumnVisible(c, true), errors::subscriptOutOfRange);
 }
 
+// The loader's rule as the thread beside applies it to the slots it reads:
+// today's date read once, as it starts; an entry whose date has no
+// calendar date is left to the load, which leaves its error state.
+struct KeptByRule {
+    std::int16_t mode;
+    platform::CivilDate today;
+    platform::CivilDays days;
+
+    static int picks(const SlotFields& fields, void* context) {
+        auto& rule = *static_cast<KeptByRule*>(context);
+        if (fields.data == 0) return 0;
+        if (rule.mode != modes::recenti) return 1;
+        platform::CivilDate entry;
+        if (!rule.days.of(fields.data, entry)) return -1;
+        return inCurrentYearWindow(entry, rule.today) || inEarlierYearWindow(entry, rule.today) ? 1 : 0;
+    }
+
+    static void begin(void* context) {
+        auto& rule = *static_cast<KeptByRule*>(context);
+        if (rule.mode == modes::recenti) rule.today = platform::detail::servicesTodayKept();
+    }
+
+    static bool holds(const void* context) {
+        const auto& rule = *static_cast<const KeptByRule*>(context);
+        return rule.mode != modes::recenti || platform::detail::servicesTodayKept() == rule.today;
+    }
+};
+
 // Fills `tabella` with the entries of period `mode` among slots 2..n+1 of
 // `file`; the number of entries kept.
 std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t mode) {
@@ -51,14 +80,19 @@ std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t
 
     std::int16_t i = 0;
     platform::CivilDays days;
-    auto keep = [&](const SlotFields& fields) {
-        // A slot the file ends inside reads as zeros after its end; date 0 is no entry.
-        if (fields.data == 0 || !loaderKeeps(mode, fields.data, days)) return true;
-        step(tabella.storeKept(i, static_cast<std::size_t>(fields.slot - kept)), errors::subscriptOutOfRange);
+    auto store = [&](const std::byte* slot) {
+        step(tabella.storeKept(i, static_cast<std::size_t>(slot - kept)), errors::subscriptOutOfRange);
         ++i;
         return true;
     };
-    forEachSlot(file, 2, long{n} + 1, keep, tabella.keptBytes(), &loaded);
+    auto keep = [&](const SlotFields& fields) {
+        // A slot the file ends inside reads as zeros after its end; date 0 is no entry.
+        if (fields.data == 0 || !loaderKeeps(mode, fields.data, days)) return true;
+        return store(fields.slot);
+    };
+    KeptByRule rule{mode, {}, {}};
+    forEachSlotPicking(file, 2, long{n} + 1, keep, tabella.keptBytes(), &loaded,
+                       {&KeptByRule::picks, &rule, &KeptByRule::begin, &KeptByRule::holds}, store);
     return i;
 }
 

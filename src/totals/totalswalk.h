@@ -85,8 +85,7 @@ void walkParts(const platform::SideReader& reader, long first, long last, std::i
     const bool everyEntry = mode != modes::recenti;
     while (!stop.load(std::memory_order_relaxed)) {
         const std::optional<long> p = claims.fromBack();
-        began.store(true, std::memory_order_release);
-        if (!p) return;
+        if (!p) break;
         SidePart<Result>& part = parts[static_cast<std::size_t>(*p)];
         part.result.clear();
         const long from = first + *p * slotsPerPart;
@@ -96,7 +95,10 @@ void walkParts(const platform::SideReader& reader, long first, long last, std::i
             reader.read(static_cast<std::uint64_t>(from - 1) * slotSize, bytes.span().first(size));
         // A part the file does not hold whole (its end, a slot still being
         // written) or that cannot be read is the caller's to walk.
-        if (got != size) continue;
+        if (got != size) {
+            began.store(true, std::memory_order_release);
+            continue;
+        }
         bool done = true;
         SlotFields entry;
         for (std::size_t at = 0; done && at < size; at += slotSize) {
@@ -107,7 +109,9 @@ void walkParts(const platform::SideReader& reader, long first, long last, std::i
             }
         }
         part.done = done;
+        began.store(true, std::memory_order_release);
     }
+    began.store(true, std::memory_order_release);
 }
 
 }  // namespace beside
@@ -134,7 +138,8 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
     const std::optional<platform::SideReader> reader = count >= 2 ? platform::sideReader(file) : std::nullopt;
     if (!reader) return forEachEntry(file, mode, add);
 
-    const platform::CivilDate today = platform::detail::servicesTodayKept();
+    const platform::CivilDate today =
+        mode == modes::recenti ? platform::detail::servicesTodayKept() : platform::CivilDate{};
     parts.resize(static_cast<std::size_t>(count));  // their results' storage kept from walk to walk
     for (SidePart<Result>& part : parts) part.done = false;
     platform::PartClaims claims(count);
