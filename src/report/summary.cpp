@@ -6,12 +6,16 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <system_error>
@@ -482,9 +486,93 @@ void readFacts(Shown shown, int from, int to, int billingDay, RowFacts* facts, P
     }
 }
 
-// Rows from which the reading is shared among threads, and the most threads.
+// Rows from which the reading is shared among threads, the fewest rows a
+// thread is given, and the most threads.
 constexpr int parallelRows = 4096;
-constexpr int mostWorkers = 4;
+constexpr int partRows = 1024;
+constexpr int mostWorkers = 8;
+
+// The threads that read parts of the rows, kept from one summary to the next:
+// waking a thread costs less than starting one. Never destroyed: as the
+// program ends they are waiting for the next summary.
+class PartReaders {
+public:
+    // Calls read(p) for each part p in 0..parts-1 and returns once all are
+    // read: part 0 on this thread, each other part on a thread of its own
+    // where one is kept or can be started, on this thread otherwise. What a
+    // part throws is thrown here, once every part has ended.
+    void run(int parts, const std::function<void(int)>& read) {
+        if (parts <= 0) return;
+        std::unique_lock lock(mutex_);
+        while (static_cast<int>(threads_.size()) < std::min(parts, mostWorkers) - 1) {
+            try {
+                const int part = static_cast<int>(threads_.size()) + 1;
+                threads_.emplace_back([this, part] { work(part); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        const int onThreads = std::min(parts - 1, static_cast<int>(threads_.size()));
+        read_ = &read;
+        parts_ = onThreads + 1;
+        left_ = onThreads;
+        ++round_;
+        lock.unlock();
+        if (onThreads > 0) wake_.notify_all();
+        std::exception_ptr failed;
+        try {
+            read(0);
+            for (int p = onThreads + 1; p < parts; ++p) read(p);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        lock.lock();
+        done_.wait(lock, [this] { return left_ == 0; });
+        read_ = nullptr;
+        if (!failed) failed = std::exchange(failed_, nullptr);
+        failed_ = nullptr;
+        if (failed) std::rethrow_exception(failed);
+    }
+
+private:
+    // Reads part `part` of every summary that has one.
+    void work(int part) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return round_ != seen; });
+            seen = round_;
+            if (part >= parts_) continue;
+            const std::function<void(int)>& read = *read_;
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                read(part);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            lock.lock();
+            if (failed && !failed_) failed_ = failed;
+            if (--left_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    // The summary being read: its number, how many of its parts have a thread
+    // (with the caller's), how many of those are still being read, and the
+    // first failure among them.
+    const std::function<void(int)>* read_ = nullptr;
+    std::uint64_t round_ = 0;
+    int parts_ = 0, left_ = 0;
+    std::exception_ptr failed_;
+};
+
+PartReaders& partReaders() {
+    static PartReaders* const readers = new PartReaders;
+    return *readers;
+}
 
 }  // namespace
 
@@ -492,9 +580,10 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     Builder b(billingDay, true, true, format);
     const Shown shown = shownRows();
     const int rows = shown.count;
+    // The processors, once: asking costs a reading of the system's files.
+    static const int processors = static_cast<int>(std::thread::hardware_concurrency());
     if (workers <= 0)
-        workers =
-            rows < parallelRows ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, mostWorkers);
+        workers = rows < parallelRows ? 1 : std::clamp(std::min(processors, rows / partRows), 1, mostWorkers);
     // Kept from one summary to the next (summaries are made one at a time), as
     // the table keeps its storage: made anew, its pages would be faulted in by
     // every summary.
@@ -502,23 +591,14 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     if (kept.size() < static_cast<std::size_t>(rows) || kept.size() / 2 > static_cast<std::size_t>(rows))
         std::vector<RowFacts>(static_cast<std::size_t>(rows)).swap(kept);
     RowFacts* const facts = kept.data();
-    // The rows read in parts, one on this thread; a part whose thread cannot be
-    // started is read here too. Each part finds its own users.
+    // The rows read in parts side by side. Each part finds its own users.
     const int part = std::max((rows + workers - 1) / workers, 1);
     const int parts = (rows + part - 1) / part;
     std::vector<PartFacts> found(static_cast<std::size_t>(parts));
-    std::vector<std::thread> threads;
-    for (int p = 1; p < parts; ++p) {
-        const int from = p * part, to = std::min(rows, from + part);
-        PartFacts* partFacts = &found[static_cast<std::size_t>(p)];
-        try {
-            threads.emplace_back(readFacts, shown, from, to, billingDay, facts, partFacts);
-        } catch (const std::system_error&) {
-            readFacts(shown, from, to, billingDay, facts, partFacts);
-        }
-    }
-    if (parts > 0) readFacts(shown, 0, std::min(rows, part), billingDay, facts, &found[0]);
-    for (std::thread& t : threads) t.join();
+    partReaders().run(parts, [&](int p) {
+        readFacts(shown, p * part, std::min(rows, (p + 1) * part), billingDay, facts,
+                  &found[static_cast<std::size_t>(p)]);
+    });
 
     // Each part's users as the summary's rows and its days in the span, then
     // the rows added in their order, as the totals add them.
@@ -534,20 +614,22 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
             if (b.days.of(date, day)) b.noteDay(day);
     }
     std::string costo, utente;
-    for (int r = 0; r < rows; ++r) {
-        const RowFacts& f = facts[static_cast<std::size_t>(r)];
-        if (f.plain) {
-            b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated,
-                  userRowsOfPart[static_cast<std::size_t>(r / part)][f.user],
-                  f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
-            continue;
+    for (int p = 0; p < parts; ++p) {
+        const std::vector<SummaryRow*>& userRows = userRowsOfPart[static_cast<std::size_t>(p)];
+        for (int r = p * part; r < std::min(rows, (p + 1) * part); ++r) {
+            const RowFacts& f = facts[static_cast<std::size_t>(r)];
+            if (f.plain) {
+                b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated, userRows[f.user],
+                      f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
+                continue;
+            }
+            readRow(
+                shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields); },
+                [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
+                    b.add(data, durata, costoBytes, utenteBytes);
+                },
+                costo, utente);
         }
-        readRow(
-            shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields); },
-            [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
-                b.add(data, durata, costoBytes, utenteBytes);
-            },
-            costo, utente);
     }
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
