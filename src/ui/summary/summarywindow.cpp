@@ -95,8 +95,7 @@ QPointer<SummaryWindow>& instance() {
 }
 
 QList<QStandardItem*> rowItems(const QString& label, const QVariant& labelKey, const report::SummaryRow& row,
-                               platform::NumberFormat format, bool total) {
-    const report::RowTexts t = report::rowTexts(row, format);
+                               const report::RowTexts& t, bool total) {
     const auto average = row.averageCost();
     const std::pair<QString, QVariant> cells[columns] = {
         {label, labelKey},
@@ -428,12 +427,12 @@ void SummaryWindow::fill(report::Grouping grouping) {
         } else {
             key = qstr(row.user);
         }
-        model->appendRow(rowItems(label, key, row, format, false));
         const report::RowTexts t = report::rowTexts(row, format);
+        model->appendRow(rowItems(label, key, row, t, false));
         bars.push_back({label, shortLabel(row), row.cost, static_cast<double>(row.durationUnits) / 10000.0,
                         qstr(t.cost), qstr(t.duration)});
     }
-    model->appendRow(rowItems(rowLabel(s.total), {}, s.total, format, true));
+    model->appendRow(rowItems(rowLabel(s.total), {}, s.total, report::rowTexts(s.total, format), true));
     (byMonth ? monthChart : userChart)->setBars(headers.front(), bars);
 
     table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(),
