@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -486,8 +488,8 @@ void readFacts(Shown shown, int from, int to, int billingDay, RowFacts* facts, P
     }
 }
 
-// Rows from which the reading is shared among threads, the fewest rows a
-// thread is given, and the most threads.
+// Rows from which the reading is shared among threads, the rows of a part
+// (each thread takes the next part not yet taken), and the most threads.
 constexpr int parallelRows = 4096;
 constexpr int partRows = 1024;
 constexpr int mostWorkers = 8;
@@ -497,59 +499,88 @@ constexpr int mostWorkers = 8;
 // program ends they are waiting for the next summary.
 class PartReaders {
 public:
-    // Calls read(p) for each part p in 0..parts-1 and returns once all are
-    // read: part 0 on this thread, each other part on a thread of its own
-    // where one is kept or can be started, on this thread otherwise. What a
-    // part throws is thrown here, once every part has ended.
-    void run(int parts, const std::function<void(int)>& read) {
+    // Reads parts 0..parts-1 with read(p) on up to `threads` threads, this one
+    // and those kept or started, each taking the next part not yet taken; and
+    // calls use(p) on this thread for each part in order as soon as it is
+    // read. What read or use throws is thrown here, once no part is read.
+    void run(int parts, int threads, const std::function<void(int)>& read, const std::function<void(int)>& use) {
         if (parts <= 0) return;
+        std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(parts)]);
+        for (int p = 0; p < parts; ++p) done[static_cast<std::size_t>(p)].store(false, std::memory_order_relaxed);
         std::unique_lock lock(mutex_);
-        while (static_cast<int>(threads_.size()) < std::min(parts, mostWorkers) - 1) {
+        const int wanted = std::min({threads, parts, mostWorkers}) - 1;
+        while (static_cast<int>(threads_.size()) < wanted) {
             try {
-                const int part = static_cast<int>(threads_.size()) + 1;
-                threads_.emplace_back([this, part] { work(part); });
+                const int index = static_cast<int>(threads_.size());
+                threads_.emplace_back([this, index] { work(index); });
             } catch (const std::system_error&) {
                 break;
             }
         }
-        const int onThreads = std::min(parts - 1, static_cast<int>(threads_.size()));
-        read_ = &read;
-        parts_ = onThreads + 1;
-        left_ = onThreads;
+        const int helpers = std::min(wanted, static_cast<int>(threads_.size()));
+        job_ = Job{&read, done.get(), parts, helpers};
+        next_.store(0, std::memory_order_relaxed);
+        failed_ = nullptr;
+        failing_.store(false, std::memory_order_relaxed);
+        left_ = helpers;
         ++round_;
         lock.unlock();
-        if (onThreads > 0) wake_.notify_all();
+        if (helpers > 0) wake_.notify_all();
+
         std::exception_ptr failed;
         try {
-            read(0);
-            for (int p = onThreads + 1; p < parts; ++p) read(p);
+            for (int used = 0; used < parts && !failing_.load(std::memory_order_acquire);) {
+                if (done[static_cast<std::size_t>(used)].load(std::memory_order_acquire)) {
+                    use(used++);
+                } else if (!readNext(job_)) {
+                    std::this_thread::yield();  // the part to use next is being read
+                }
+            }
         } catch (...) {
             failed = std::current_exception();
+            failing_.store(true, std::memory_order_release);
         }
         lock.lock();
         done_.wait(lock, [this] { return left_ == 0; });
-        read_ = nullptr;
-        if (!failed) failed = std::exchange(failed_, nullptr);
+        if (!failed) failed = failed_;
         failed_ = nullptr;
         if (failed) std::rethrow_exception(failed);
     }
 
 private:
-    // Reads part `part` of every summary that has one.
-    void work(int part) {
+    struct Job {
+        const std::function<void(int)>* read = nullptr;
+        std::atomic<bool>* done = nullptr;
+        int parts = 0, helpers = 0;
+    };
+
+    // Reads the next part not yet taken, if any is left (none once one failed).
+    bool readNext(const Job& job) {
+        if (failing_.load(std::memory_order_acquire)) return false;
+        const int p = next_.fetch_add(1, std::memory_order_relaxed);
+        if (p >= job.parts) return false;
+        (*job.read)(p);
+        job.done[static_cast<std::size_t>(p)].store(true, std::memory_order_release);
+        return true;
+    }
+
+    // Helps to read the parts of every summary that wants thread `index`.
+    void work(int index) {
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return round_ != seen; });
             seen = round_;
-            if (part >= parts_) continue;
-            const std::function<void(int)>& read = *read_;
+            if (index >= job_.helpers) continue;
+            const Job job = job_;
             lock.unlock();
             std::exception_ptr failed;
             try {
-                read(part);
+                while (readNext(job)) {
+                }
             } catch (...) {
                 failed = std::current_exception();
+                failing_.store(true, std::memory_order_release);
             }
             lock.lock();
             if (failed && !failed_) failed_ = failed;
@@ -560,13 +591,14 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    // The summary being read: its number, how many of its parts have a thread
-    // (with the caller's), how many of those are still being read, and the
-    // first failure among them.
-    const std::function<void(int)>* read_ = nullptr;
+    // The summary being read: its number, its parts, the next part to take,
+    // the helpers still reading, and the first failure among them.
     std::uint64_t round_ = 0;
-    int parts_ = 0, left_ = 0;
+    Job job_;
+    std::atomic<int> next_{0};
+    int left_ = 0;
     std::exception_ptr failed_;
+    std::atomic<bool> failing_{false};
 };
 
 PartReaders& partReaders() {
@@ -591,31 +623,30 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     if (kept.size() < static_cast<std::size_t>(rows) || kept.size() / 2 > static_cast<std::size_t>(rows))
         std::vector<RowFacts>(static_cast<std::size_t>(rows)).swap(kept);
     RowFacts* const facts = kept.data();
-    // The rows read in parts side by side. Each part finds its own users.
-    const int part = std::max((rows + workers - 1) / workers, 1);
+    // The rows read in parts side by side, each part finding its own users;
+    // each part, once read, added here in the order of the parts: its users
+    // as the summary's rows and its days in the span, then its rows in their
+    // order, as the totals add them.
+    const int wantedParts = workers == 1 ? 1 : std::max(workers, rows / partRows);
+    const int part = std::max((rows + wantedParts - 1) / wantedParts, 1);
     const int parts = (rows + part - 1) / part;
     std::vector<PartFacts> found(static_cast<std::size_t>(parts));
-    partReaders().run(parts, [&](int p) {
+    std::vector<SummaryRow*> userRows;
+    platform::CivilDate day;
+    std::string costo, utente;
+    const auto read = [&](int p) {
         readFacts(shown, p * part, std::min(rows, (p + 1) * part), billingDay, facts,
                   &found[static_cast<std::size_t>(p)]);
-    });
-
-    // Each part's users as the summary's rows and its days in the span, then
-    // the rows added in their order, as the totals add them.
-    std::vector<std::vector<SummaryRow*>> userRowsOfPart(static_cast<std::size_t>(parts));
-    platform::CivilDate day;
-    for (std::size_t p = 0; p < found.size(); ++p) {
-        const UserIndex& users = found[p].users;
-        for (std::size_t i = 0; i < users.size(); ++i) {
-            const std::string& user = users.name(i);
-            userRowsOfPart[p].push_back(&b.userRowOf(user, UserIndex::hash(user)));
+    };
+    const auto add = [&](int p) {
+        const PartFacts& partFacts = found[static_cast<std::size_t>(p)];
+        userRows.clear();
+        for (std::size_t i = 0; i < partFacts.users.size(); ++i) {
+            const std::string& user = partFacts.users.name(i);
+            userRows.push_back(&b.userRowOf(user, UserIndex::hash(user)));
         }
-        for (const double date : {found[p].firstDate, found[p].lastDate})
+        for (const double date : {partFacts.firstDate, partFacts.lastDate})
             if (b.days.of(date, day)) b.noteDay(day);
-    }
-    std::string costo, utente;
-    for (int p = 0; p < parts; ++p) {
-        const std::vector<SummaryRow*>& userRows = userRowsOfPart[static_cast<std::size_t>(p)];
         for (int r = p * part; r < std::min(rows, (p + 1) * part); ++r) {
             const RowFacts& f = facts[static_cast<std::size_t>(r)];
             if (f.plain) {
@@ -630,7 +661,8 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
                 },
                 costo, utente);
         }
-    }
+    };
+    partReaders().run(parts, workers, read, add);
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }
