@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <system_error>
@@ -482,9 +488,123 @@ void readFacts(Shown shown, int from, int to, int billingDay, RowFacts* facts, P
     }
 }
 
-// Rows from which the reading is shared among threads, and the most threads.
+// Rows from which the reading is shared among threads, the rows of a part
+// (each thread takes the next part not yet taken), and the most threads.
 constexpr int parallelRows = 4096;
-constexpr int mostWorkers = 4;
+constexpr int partRows = 1024;
+constexpr int mostWorkers = 8;
+
+// The threads that read parts of the rows, kept from one summary to the next:
+// waking a thread costs less than starting one. Never destroyed: as the
+// program ends they are waiting for the next summary.
+class PartReaders {
+public:
+    // Reads parts 0..parts-1 with read(p) on up to `threads` threads, this one
+    // and those kept or started, each taking the next part not yet taken; and
+    // calls use(p) on this thread for each part in order as soon as it is
+    // read. What read or use throws is thrown here, once no part is read.
+    void run(int parts, int threads, const std::function<void(int)>& read, const std::function<void(int)>& use) {
+        if (parts <= 0) return;
+        std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(parts)]);
+        for (int p = 0; p < parts; ++p) done[static_cast<std::size_t>(p)].store(false, std::memory_order_relaxed);
+        std::unique_lock lock(mutex_);
+        const int wanted = std::min({threads, parts, mostWorkers}) - 1;
+        while (static_cast<int>(threads_.size()) < wanted) {
+            try {
+                const int index = static_cast<int>(threads_.size());
+                threads_.emplace_back([this, index] { work(index); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        const int helpers = std::min(wanted, static_cast<int>(threads_.size()));
+        job_ = Job{&read, done.get(), parts, helpers};
+        next_.store(0, std::memory_order_relaxed);
+        failed_ = nullptr;
+        failing_.store(false, std::memory_order_relaxed);
+        left_ = helpers;
+        ++round_;
+        lock.unlock();
+        if (helpers > 0) wake_.notify_all();
+
+        std::exception_ptr failed;
+        try {
+            for (int used = 0; used < parts && !failing_.load(std::memory_order_acquire);) {
+                if (done[static_cast<std::size_t>(used)].load(std::memory_order_acquire)) {
+                    use(used++);
+                } else if (!readNext(job_)) {
+                    std::this_thread::yield();  // the part to use next is being read
+                }
+            }
+        } catch (...) {
+            failed = std::current_exception();
+            failing_.store(true, std::memory_order_release);
+        }
+        lock.lock();
+        done_.wait(lock, [this] { return left_ == 0; });
+        if (!failed) failed = failed_;
+        failed_ = nullptr;
+        if (failed) std::rethrow_exception(failed);
+    }
+
+private:
+    struct Job {
+        const std::function<void(int)>* read = nullptr;
+        std::atomic<bool>* done = nullptr;
+        int parts = 0, helpers = 0;
+    };
+
+    // Reads the next part not yet taken, if any is left (none once one failed).
+    bool readNext(const Job& job) {
+        if (failing_.load(std::memory_order_acquire)) return false;
+        const int p = next_.fetch_add(1, std::memory_order_relaxed);
+        if (p >= job.parts) return false;
+        (*job.read)(p);
+        job.done[static_cast<std::size_t>(p)].store(true, std::memory_order_release);
+        return true;
+    }
+
+    // Helps to read the parts of every summary that wants thread `index`.
+    void work(int index) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return round_ != seen; });
+            seen = round_;
+            if (index >= job_.helpers) continue;
+            const Job job = job_;
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                while (readNext(job)) {
+                }
+            } catch (...) {
+                failed = std::current_exception();
+                failing_.store(true, std::memory_order_release);
+            }
+            lock.lock();
+            if (failed && !failed_) failed_ = failed;
+            if (--left_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    // The summary being read: its number, its parts, the next part to take,
+    // the helpers still reading, and the first failure among them.
+    std::uint64_t round_ = 0;
+    Job job_;
+    std::atomic<int> next_{0};
+    int left_ = 0;
+    std::exception_ptr failed_;
+    std::atomic<bool> failing_{false};
+};
+
+PartReaders& partReaders() {
+    static PartReaders* const readers = new PartReaders;
+    return *readers;
+}
 
 }  // namespace
 
@@ -492,9 +612,10 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     Builder b(billingDay, true, true, format);
     const Shown shown = shownRows();
     const int rows = shown.count;
+    // The processors, once: asking costs a reading of the system's files.
+    static const int processors = static_cast<int>(std::thread::hardware_concurrency());
     if (workers <= 0)
-        workers =
-            rows < parallelRows ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, mostWorkers);
+        workers = rows < parallelRows ? 1 : std::clamp(std::min(processors, rows / partRows), 1, mostWorkers);
     // Kept from one summary to the next (summaries are made one at a time), as
     // the table keeps its storage: made anew, its pages would be faulted in by
     // every summary.
@@ -502,53 +623,46 @@ Summaries summariseShown(int billingDay, platform::NumberFormat format, int work
     if (kept.size() < static_cast<std::size_t>(rows) || kept.size() / 2 > static_cast<std::size_t>(rows))
         std::vector<RowFacts>(static_cast<std::size_t>(rows)).swap(kept);
     RowFacts* const facts = kept.data();
-    // The rows read in parts, one on this thread; a part whose thread cannot be
-    // started is read here too. Each part finds its own users.
-    const int part = std::max((rows + workers - 1) / workers, 1);
+    // The rows read in parts side by side, each part finding its own users;
+    // each part, once read, added here in the order of the parts: its users
+    // as the summary's rows and its days in the span, then its rows in their
+    // order, as the totals add them.
+    const int wantedParts = workers == 1 ? 1 : std::max(workers, rows / partRows);
+    const int part = std::max((rows + wantedParts - 1) / wantedParts, 1);
     const int parts = (rows + part - 1) / part;
     std::vector<PartFacts> found(static_cast<std::size_t>(parts));
-    std::vector<std::thread> threads;
-    for (int p = 1; p < parts; ++p) {
-        const int from = p * part, to = std::min(rows, from + part);
-        PartFacts* partFacts = &found[static_cast<std::size_t>(p)];
-        try {
-            threads.emplace_back(readFacts, shown, from, to, billingDay, facts, partFacts);
-        } catch (const std::system_error&) {
-            readFacts(shown, from, to, billingDay, facts, partFacts);
-        }
-    }
-    if (parts > 0) readFacts(shown, 0, std::min(rows, part), billingDay, facts, &found[0]);
-    for (std::thread& t : threads) t.join();
-
-    // Each part's users as the summary's rows and its days in the span, then
-    // the rows added in their order, as the totals add them.
-    std::vector<std::vector<SummaryRow*>> userRowsOfPart(static_cast<std::size_t>(parts));
+    std::vector<SummaryRow*> userRows;
     platform::CivilDate day;
-    for (std::size_t p = 0; p < found.size(); ++p) {
-        const UserIndex& users = found[p].users;
-        for (std::size_t i = 0; i < users.size(); ++i) {
-            const std::string& user = users.name(i);
-            userRowsOfPart[p].push_back(&b.userRowOf(user, UserIndex::hash(user)));
-        }
-        for (const double date : {found[p].firstDate, found[p].lastDate})
-            if (b.days.of(date, day)) b.noteDay(day);
-    }
     std::string costo, utente;
-    for (int r = 0; r < rows; ++r) {
-        const RowFacts& f = facts[static_cast<std::size_t>(r)];
-        if (f.plain) {
-            b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated,
-                  userRowsOfPart[static_cast<std::size_t>(r / part)][f.user],
-                  f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
-            continue;
+    const auto read = [&](int p) {
+        readFacts(shown, p * part, std::min(rows, (p + 1) * part), billingDay, facts,
+                  &found[static_cast<std::size_t>(p)]);
+    };
+    const auto add = [&](int p) {
+        const PartFacts& partFacts = found[static_cast<std::size_t>(p)];
+        userRows.clear();
+        for (std::size_t i = 0; i < partFacts.users.size(); ++i) {
+            const std::string& user = partFacts.users.name(i);
+            userRows.push_back(&b.userRowOf(user, UserIndex::hash(user)));
         }
-        readRow(
-            shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields); },
-            [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
-                b.add(data, durata, costoBytes, utenteBytes);
-            },
-            costo, utente);
-    }
+        for (const double date : {partFacts.firstDate, partFacts.lastDate})
+            if (b.days.of(date, day)) b.noteDay(day);
+        for (int r = p * part; r < std::min(rows, (p + 1) * part); ++r) {
+            const RowFacts& f = facts[static_cast<std::size_t>(r)];
+            if (f.plain) {
+                b.add(f.dated ? &b.monthRowOf(f.monthStart) : &b.undated, userRows[f.user],
+                      f.hasUnits ? std::optional(f.units) : std::nullopt, f.cost, f.decimals);
+                continue;
+            }
+            readRow(
+                shown.row(r), [&](const Tabella::RowFields& fields) { b.add(fields); },
+                [&](double data, double durata, std::string_view costoBytes, std::string_view utenteBytes) {
+                    b.add(data, durata, costoBytes, utenteBytes);
+                },
+                costo, utente);
+        }
+    };
+    partReaders().run(parts, workers, read, add);
     b.finish();
     return {std::move(b.byMonth), std::move(b.byUser)};
 }

@@ -111,7 +111,9 @@ Summaries summariseBoth(std::span<const SummaryEntry> entries, int billingDay, p
 
 // summariseBoth of shownEntries(), read from the table without copying the
 // entries. A large table's rows are read by `workers` threads side by side
-// (0: as many as are worth it), then added in their order. One call at a time.
+// (0: as many as are worth it, at most 8; threads kept from one call to the
+// next), which take parts of about 1,024 rows in turn, each part added in the
+// rows' order as soon as it is read. One call at a time.
 Summaries summariseShown(int billingDay, platform::NumberFormat format, int workers = 0);
 
 // Whether user `a` comes before user `b`, as the user's language sorts texts.

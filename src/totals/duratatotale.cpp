@@ -17,14 +17,6 @@ namespace {
 // The running total counts ten-thousandths of a second.
 constexpr std::int64_t unitsPerSecond = detail::durationUnitsPerSecond;
 
-bool addWithoutOverflow(std::int64_t& total, std::int64_t value) {
-    constexpr auto max = std::numeric_limits<std::int64_t>::max();
-    constexpr auto min = std::numeric_limits<std::int64_t>::min();
-    if ((value > 0 && total > max - value) || (value < 0 && total < min - value)) return false;
-    total += value;
-    return true;
-}
-
 // Units rounded to whole seconds, a half to the even one.
 std::int64_t roundToSeconds(std::int64_t units) {
     std::int64_t q = units / unitsPerSecond;
@@ -91,8 +83,6 @@ struct DurationPart {
 
 namespace detail {
 
-bool addDurationUnits(std::int64_t& total, std::int64_t units) { return addWithoutOverflow(total, units); }
-
 std::u16string durationText(std::int64_t total, char16_t decimal) { return formatDuration(total, decimal); }
 
 }  // namespace detail
@@ -111,14 +101,14 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
         *file, mode, parts,
         [](const SlotFields& entry, DurationPart& part) {
             const auto units = detail::durationUnits(entry.durata);
-            if (!units || !addWithoutOverflow(part.sum, *units)) return false;
+            if (!units || !detail::addDurationUnits(part.sum, *units)) return false;
             part.least = std::min(part.least, part.sum);
             part.most = std::max(part.most, part.sum);
             return true;
         },
         [&total](const SlotFields& entry) {
             const auto units = detail::durationUnits(entry.durata);
-            if (!units || !addWithoutOverflow(total, *units)) codiceerrore = errors::overflow;
+            if (!units || !detail::addDurationUnits(total, *units)) codiceerrore = errors::overflow;
             return true;
         },
         [&total](const DurationPart& part) -> std::optional<bool> {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -33,8 +34,15 @@ inline std::optional<std::int64_t> durationUnits(double seconds) {
     return static_cast<std::int64_t>(rounded);
 }
 
-// Adds `units` to `total`; false, and `total` unchanged, when the sum would overflow.
-bool addDurationUnits(std::int64_t& total, std::int64_t units);
+// Adds `units` to `total`; false, and `total` unchanged, when the sum would
+// overflow. Inline, as durationUnits.
+inline bool addDurationUnits(std::int64_t& total, std::int64_t units) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    if ((units > 0 && total > max - units) || (units < 0 && total < min - units)) return false;
+    total += units;
+    return true;
+}
 
 // A total in ten-thousandths as duratatotale writes it: "H:M:S".
 std::u16string durationText(std::int64_t total, char16_t decimal);

@@ -3,6 +3,7 @@
 #include "ui/summary/summarywindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -94,8 +95,7 @@ QPointer<SummaryWindow>& instance() {
 }
 
 QList<QStandardItem*> rowItems(const QString& label, const QVariant& labelKey, const report::SummaryRow& row,
-                               platform::NumberFormat format, bool total) {
-    const report::RowTexts t = report::rowTexts(row, format);
+                               const report::RowTexts& t, bool total) {
     const auto average = row.averageCost();
     const std::pair<QString, QVariant> cells[columns] = {
         {label, labelKey},
@@ -122,10 +122,50 @@ QList<QStandardItem*> rowItems(const QString& label, const QVariant& labelKey, c
     return items;
 }
 
+// A table that can keep its columns' size hints while what it shows stays as
+// it is: a refresh fits the columns, then the window, to the same hints.
+class SummaryTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    int sizeHintForColumn(int column) const override {
+        if (!keeping_ || column < 0 || column >= columns) return QTableView::sizeHintForColumn(column);
+        int& hint = hints_[static_cast<std::size_t>(column)];
+        if (hint < 0) hint = QTableView::sizeHintForColumn(column);
+        return hint;
+    }
+
+    // Keeps the hints found from now on, or forgets them.
+    void keepHints(bool keep) {
+        keeping_ = keep;
+        hints_.fill(-1);
+    }
+
+private:
+    bool keeping_ = false;
+    mutable std::array<int, columns> hints_{};
+};
+
+// The hints of the summary's tables kept while it lives.
+class HintsKept {
+public:
+    HintsKept(QTableView* a, QTableView* b) : tables_{static_cast<SummaryTable*>(a), static_cast<SummaryTable*>(b)} {
+        for (SummaryTable* table : tables_) table->keepHints(true);
+    }
+    ~HintsKept() {
+        for (SummaryTable* table : tables_) table->keepHints(false);
+    }
+    HintsKept(const HintsKept&) = delete;
+    HintsKept& operator=(const HintsKept&) = delete;
+
+private:
+    std::array<SummaryTable*, 2> tables_;
+};
+
 QTableView* makeTable(QStandardItemModel* model, QWidget* parent) {
     auto* proxy = new SummarySort(userOrder(QLocale()), parent);
     proxy->setSourceModel(model);
-    auto* table = new QTableView(parent);
+    auto* table = new SummaryTable(parent);
     table->setModel(proxy);
     table->setSortingEnabled(true);
     table->sortByColumn(0, Qt::AscendingOrder);
@@ -345,6 +385,15 @@ void SummaryWindow::refresh() {
     report::sortUsers(byUser_, userOrder(QLocale()));
     fill(report::Grouping::month);
     fill(report::Grouping::user);
+    // From here the tables show what they will show: the columns of the tab
+    // shown are fitted to their texts (the other tab's when it is shown), and
+    // the window to the same hints.
+    const HintsKept kept(monthTable, userTable);
+    for (const auto& [table, pending] :
+         {std::pair{monthTable, &monthFitPending_}, std::pair{userTable, &userFitPending_}}) {
+        *pending = tabs->currentWidget() == nullptr || !tabs->currentWidget()->isAncestorOf(table);
+        if (!*pending) table->resizeColumnsToContents();
+    }
     // The viewer's filter, where one is on, after the period.
     const QString filter = filterText(report::shownView().filter(), QLocale());
     setWindowTitle(filter.isEmpty() ? tr("Riepilogo – %1").arg(periodName())
@@ -378,20 +427,16 @@ void SummaryWindow::fill(report::Grouping grouping) {
         } else {
             key = qstr(row.user);
         }
-        model->appendRow(rowItems(label, key, row, format, false));
         const report::RowTexts t = report::rowTexts(row, format);
+        model->appendRow(rowItems(label, key, row, t, false));
         bars.push_back({label, shortLabel(row), row.cost, static_cast<double>(row.durationUnits) / 10000.0,
                         qstr(t.cost), qstr(t.duration)});
     }
-    model->appendRow(rowItems(rowLabel(s.total), {}, s.total, format, true));
+    model->appendRow(rowItems(rowLabel(s.total), {}, s.total, report::rowTexts(s.total, format), true));
     (byMonth ? monthChart : userChart)->setBars(headers.front(), bars);
 
     table->sortByColumn(table->horizontalHeader()->sortIndicatorSection(),
                         table->horizontalHeader()->sortIndicatorOrder());
-    // The columns fitted to their texts now in the tab shown, in the other tab when it is shown.
-    bool& pending = byMonth ? monthFitPending_ : userFitPending_;
-    pending = tabs->currentWidget() == nullptr || !tabs->currentWidget()->isAncestorOf(table);
-    if (!pending) table->resizeColumnsToContents();
 }
 
 namespace {

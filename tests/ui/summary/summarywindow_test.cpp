@@ -277,6 +277,22 @@ TEST_F(SummaryWindowTest, ColumnsFitTheirTextsInTheTabShown) {
     EXPECT_TRUE(fitted(s->userTable));
 }
 
+// A refresh measures each column once for the columns and the window; after
+// it the tables measure their texts anew (in a larger font, wider).
+TEST_F(SummaryWindowTest, ColumnsAreMeasuredAnewOnceARefreshHasEnded) {
+    SummaryWindow* s = openSummary(threeEntries());
+    ASSERT_NE(s, nullptr);
+    s->billingDayBox->setValue(15);
+    for (QTableView* table : {s->monthTable, s->userTable}) {
+        auto hint = [table] { return static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(0); };
+        const int before = hint();
+        QFont larger = table->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        table->setFont(larger);
+        EXPECT_GT(hint(), before) << table->model()->headerData(0, Qt::Horizontal).toString().toStdString();
+    }
+}
+
 TEST_F(SummaryWindowTest, TheBillingDayNamesMonthsByTheirFirstDayAndIsRemembered) {
     SummaryWindow* s = openSummary(threeEntries());
     ASSERT_NE(s, nullptr);
