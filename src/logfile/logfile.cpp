@@ -116,6 +116,7 @@ KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::spa
                 continue;
             }
             std::vector<std::uint32_t>& picks = s.picks[k];
+            picks.reserve(bytes.size() / slotSize);
             bool told = true;
             for (std::size_t at = 0; told && at + slotSize <= bytes.size(); at += slotSize) {
                 const bool decoded =

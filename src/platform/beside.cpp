@@ -27,7 +27,9 @@ public:
     bool start(std::function<void()> work) {
         {
             const std::lock_guard lock(mutex_);
-            if (!allowed_) return false;
+            // One piece at a time: work asked for while another one is under
+            // way (a walk inside a message box of another walk) is its caller's.
+            if (!allowed_ || state_ != State::idle) return false;
             if (!thread_.joinable()) {
                 try {
                     thread_ = std::thread([this] { run(); });

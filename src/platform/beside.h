@@ -12,7 +12,8 @@
 namespace callog::platform {
 
 // Starts `work` on the thread beside. False, and nothing started, when that
-// thread cannot be had or is not allowed (allowBeside). `work` must not throw.
+// thread cannot be had, is not allowed (allowBeside) or has work that was
+// started before and not yet waited for. `work` must not throw.
 bool startBeside(std::function<void()> work);
 
 // Waits for the work started last to end. Work that the thread beside has not
