@@ -80,29 +80,74 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
 
 namespace detail {
 
+bool dateSlots(std::span<const std::byte> bytes, double* dates) {
+    SlotFields fields;
+    for (std::size_t at = 0; at + slotSize <= bytes.size(); at += slotSize) {
+        if (!decodeSlotFields(std::span<const std::byte, slotSize>(bytes.data() + at, slotSize), fields)) return false;
+        dates[at / slotSize] = fields.data;
+    }
+    return true;
+}
+
+namespace {
+
+// What the thread beside made of the parts of `keep`, and their slots' dates.
+struct PartsRead {
+    std::vector<KeptReadsBeside::Part> parts;
+    std::vector<double> dates;  // one a slot of `keep`
+
+    void reset(std::size_t count, std::size_t slots) {
+        parts.assign(count, KeptReadsBeside::Part::unread);
+        dates.resize(slots);
+    }
+    // Part `k` of `keep` read whole: its dates too, where every slot decodes.
+    void read(std::size_t k, std::size_t from, std::span<const std::byte> bytes) {
+        parts[k] = dateSlots(bytes, dates.data() + from / slotSize) ? KeptReadsBeside::Part::dated
+                                                                    : KeptReadsBeside::Part::read;
+    }
+};
+
+// The parts read ahead (startAhead): of the walk that takes them, or of none.
+PartsRead& partsAhead() {
+    static PartsRead* const parts = new PartsRead;  // written by the thread beside as the program may end
+    return *parts;
+}
+
+}  // namespace
+
 struct KeptReadsBeside::Shared {
-    Shared(const platform::SideReader& r, long count)
-        : reader(r), claims(count), parts(static_cast<std::size_t>(count)), picks(static_cast<std::size_t>(count)) {}
+    Shared(const platform::SideReader& r, long count) : reader(r), claims(count) {}
     platform::SideReader reader;
     platform::PartClaims claims;
-    std::vector<Part> parts;                        // by part: what the thread beside made of it
-    std::vector<std::vector<std::uint32_t>> picks;  // by part: the places of the slots picked
+    PartsRead read;
     std::atomic<bool> stop{false};
     std::atomic<bool> began{false};
     std::optional<platform::BesideWaiter> waiter;
 };
 
-KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part,
-                                 PickRule rule) {
+void KeptReadsBeside::startAhead(std::u16string_view path, long first, std::span<std::byte> keep, std::size_t part) {
+    const std::size_t count = (keep.size() + part - 1) / part;
+    PartsRead& ahead = partsAhead();
+    platform::waitReadInto();
+    ahead.reset(count, keep.size() / slotSize);
+    platform::startReadInto(path, slotOffset(first), keep, [&ahead, part](std::span<const std::byte> bytes) {
+        for (std::size_t k = 0; (k + 1) * part <= bytes.size(); ++k)
+            ahead.read(k, k * part, bytes.subspan(k * part, part));
+    });
+}
+
+KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part)
+    : part_(part) {
     const long count = static_cast<long>((keep.size() + part - 1) / part);
     if (count < 2 || first < 1) return;
+    ahead_ = platform::takeReadInto(file, slotOffset(first), keep);
+    if (ahead_) return;
     const std::optional<platform::SideReader> reader = platform::sideReader(file);
     if (!reader) return;
-    if (rule.begin != nullptr) rule.begin(rule.context);
     shared_ = std::make_unique<Shared>(*reader, count);
     Shared& s = *shared_;
-    s.waiter.emplace(platform::startBeside([&s, keep, first, part, rule] {
-        SlotFields fields;
+    s.read.reset(static_cast<std::size_t>(count), keep.size() / slotSize);
+    s.waiter.emplace(platform::startBeside([&s, keep, first, part] {
         while (!s.stop.load(std::memory_order_relaxed)) {
             const std::optional<long> p = s.claims.fromBack();
             if (!p) break;
@@ -110,22 +155,7 @@ KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::spa
             const std::size_t from = k * part;
             const std::span<std::byte> bytes = keep.subspan(from, std::min(part, keep.size() - from));
             const std::uint64_t offset = (static_cast<std::uint64_t>(first) - 1 + from / slotSize) * slotSize;
-            if (s.reader.read(offset, bytes) == bytes.size()) s.parts[k] = Part::read;
-            if (rule.rule == nullptr || s.parts[k] != Part::read) {
-                s.began.store(true, std::memory_order_release);
-                continue;
-            }
-            std::vector<std::uint32_t>& picks = s.picks[k];
-            picks.reserve(bytes.size() / slotSize);
-            bool told = true;
-            for (std::size_t at = 0; told && at + slotSize <= bytes.size(); at += slotSize) {
-                const bool decoded =
-                    decodeSlotFields(std::span<const std::byte, slotSize>(bytes.data() + at, slotSize), fields);
-                const int picked = decoded ? rule.rule(fields, rule.context) : -1;
-                told = picked >= 0;
-                if (picked > 0) picks.push_back(static_cast<std::uint32_t>(from + at));
-            }
-            if (told) s.parts[k] = Part::picked;
+            if (s.reader.read(offset, bytes) == bytes.size()) s.read.read(k, from, bytes);
             s.began.store(true, std::memory_order_release);
         }
         s.began.store(true, std::memory_order_release);
@@ -142,6 +172,7 @@ KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::spa
 KeptReadsBeside::~KeptReadsBeside() { stop(); }
 
 bool KeptReadsBeside::front(long p) {
+    if (ahead_) return (static_cast<std::size_t>(p) + 1) * part_ > *ahead_;
     if (!shared_) return true;
     const std::optional<long> taken = shared_->claims.fromFront();
     return taken && *taken == p;
@@ -154,13 +185,15 @@ void KeptReadsBeside::stop() {
 }
 
 KeptReadsBeside::Part KeptReadsBeside::part(long p) {
-    if (!shared_ || !shared_->waiter->wait() || p < 0 || static_cast<std::size_t>(p) >= shared_->parts.size())
-        return Part::unread;
-    return shared_->parts[static_cast<std::size_t>(p)];
+    const PartsRead* read = ahead_ ? &partsAhead() : shared_ && shared_->waiter->wait() ? &shared_->read : nullptr;
+    if (read == nullptr || p < 0 || static_cast<std::size_t>(p) >= read->parts.size()) return Part::unread;
+    if (ahead_ && (static_cast<std::size_t>(p) + 1) * part_ > *ahead_) return Part::unread;
+    return read->parts[static_cast<std::size_t>(p)];
 }
 
-std::span<const std::uint32_t> KeptReadsBeside::picked(long p) const {
-    return shared_->picks[static_cast<std::size_t>(p)];
+const double* KeptReadsBeside::dates(long p) const {
+    const PartsRead& read = ahead_ ? partsAhead() : shared_->read;
+    return read.dates.data() + static_cast<std::size_t>(p) * part_ / slotSize;
 }
 
 }  // namespace detail

@@ -100,17 +100,13 @@ template <typename Visit>
 bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
                  std::size_t* whole = nullptr);
 
-namespace detail {
-struct PickRule;
-}
-
-// forEachSlot into `keep` for a visit that only picks slots out, as `rule`
-// tells: for the parts whose picks the thread beside told, pick(slot) is
-// called for each slot picked (in order) instead of visit for every slot;
-// false from it stops the walk as from visit.
-template <typename Visit, typename Pick>
-bool forEachSlotPicking(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
-                        std::size_t* whole, detail::PickRule rule, Pick&& pick);
+// forEachSlot into `keep` for a visit that needs of a slot only where it
+// lies and its `data`: for the parts whose slots' dates the thread beside
+// read (every slot of them decoding), dated(slot, data) is called for each
+// slot in order instead of visit; false from it stops the walk as from visit.
+template <typename Visit, typename Dated>
+bool forEachSlotDated(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                      std::size_t* whole, Dated&& dated);
 // forEachSlot in the file's buffer alone: the walk a caller without kept
 // bytes takes, with no other walk in its code (whose call would make the
 // compiler keep the visitor's state in memory).
@@ -125,32 +121,23 @@ std::optional<std::size_t> readSlots(platform::FileNumber file, long first, std:
 
 namespace detail {
 
-// For a walk into kept bytes whose visit only picks slots out: which slots it
-// picks, as the thread beside may tell it for the parts it reads. rule(fields,
-// context) gives 1 for a slot the visit picks, 0 for one it passes over, and
-// -1 where only the visit itself can tell (its part is then visited).
-struct PickRule {
-    int (*rule)(const SlotFields& fields, void* context) = nullptr;
-    void* context = nullptr;  // used by the thread beside alone while the walk lasts
-    // Called before the thread beside starts on the parts, when it does.
-    void (*begin)(void* context) = nullptr;
-    // Asked by the walk once the thread beside has ended: whether what the
-    // rule told still holds (a rule that read today's date once, the same
-    // date now). Picks it denies are not taken: their parts are visited.
-    bool (*holds)(const void* context) = nullptr;
-};
+// The `data` of every slot of `bytes` (whole slots) into `dates`; false when
+// a slot does not decode.
+bool dateSlots(std::span<const std::byte> bytes, double* dates);
 
 // The parts of a walk into kept bytes that the thread beside reads from the
 // end while the walk reads from the start (the system's copy into storage
-// larger than the processor's caches is most of such a walk's time); with a
-// rule, the thread beside also tells which of their slots the visit picks.
+// larger than the processor's caches is most of such a walk's time), and the
+// date of each of their slots: a walk that needs no more of a slot takes it
+// from there, without reading the slots that the other processor's cache
+// holds. The parts that were read ahead into `keep` (platform::takeReadInto,
+// with startLoadAhead's dates) are taken alike.
 class KeptReadsBeside {
 public:
     // Parts of `part` bytes of `keep`, which holds slots first.. of `file`.
     // Nothing is read beside for fewer than two parts, or a file that has no
     // side reader.
-    KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part,
-                    PickRule rule = {});
+    KeptReadsBeside(platform::FileNumber file, long first, std::span<std::byte> keep, std::size_t part);
     // Waits for the reading beside to end.
     ~KeptReadsBeside();
     KeptReadsBeside(const KeptReadsBeside&) = delete;
@@ -163,11 +150,15 @@ public:
     void stop();
     // Once front gave false: what the thread beside made of part `p` (which
     // waits for its reading to end): nothing, the part read whole, or read
-    // whole and its picks told (picked).
-    enum class Part { unread, read, picked };
+    // whole and the dates of its slots read (dated).
+    enum class Part : std::uint8_t { unread, read, dated };
     Part part(long p);
-    // The slots the rule picked in a part `picked`: their places in `keep`.
-    std::span<const std::uint32_t> picked(long p) const;
+    // The dates of the slots of a part `dated`, in order.
+    const double* dates(long p) const;
+
+    // Starts reading slots from `first` of the log at `path` into `keep` ahead
+    // of the walk, with their dates (platform::startReadInto).
+    static void startAhead(std::u16string_view path, long first, std::span<std::byte> keep, std::size_t part);
 
     // For tests: how many parts the last walk took as read beside.
     static inline long partsTaken = 0;
@@ -175,19 +166,25 @@ public:
 private:
     struct Shared;
     std::unique_ptr<Shared> shared_;
+    std::size_t part_ = 0;
+    // The bytes of `keep` from its start read ahead for this walk
+    // (platform::takeReadInto): the parts within them are taken as read.
+    std::optional<std::size_t> ahead_;
 };
+
+// The size of a part of a walk into kept bytes: a buffer's worth of slots, a
+// whole number of 16 slots (5,440 bytes), so that every part starts on a
+// 64-byte boundary of `keep`, as platform::ReadBuffer does.
+inline constexpr std::size_t keptPart =
+    (platform::fileBufferSize + 16 * slotSize - 1) / (16 * slotSize) * (16 * slotSize);
 
 // forEachSlot into `keep`: visitSlot(slot, number) for every slot the file
 // holds; `whole` as forEachSlot gives it.
-template <typename VisitSlot, typename Pick = std::nullptr_t>
+template <typename VisitSlot, typename Dated = std::nullptr_t>
 bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, VisitSlot& visitSlot,
-              std::size_t& whole, PickRule rule = {}, Pick pick = nullptr) {
-    // A buffer's worth of slots at a time, each part visited while its bytes
-    // are fresh in the processor's caches. A part is a whole number of 16
-    // slots (5,440 bytes), so that every part starts on a 64-byte boundary of
-    // `keep`, as platform::ReadBuffer does.
-    constexpr std::size_t sixteen = 16 * slotSize;
-    constexpr std::size_t part = (platform::fileBufferSize + sixteen - 1) / sixteen * sixteen;
+              std::size_t& whole, Dated dated = nullptr) {
+    // A part at a time, each visited while its bytes are fresh in the processor's caches.
+    constexpr std::size_t part = keptPart;
     std::size_t from = 0;
     bool failed = false;
     whole = 0;
@@ -216,8 +213,7 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
     };
 
     KeptReadsBeside::partsTaken = 0;
-    KeptReadsBeside beside(file, first, keep, part, rule);
-    std::optional<bool> picksHold;  // asked at the first part picked beside
+    KeptReadsBeside beside(file, first, keep, part);
     // The parts as the thread beside cut them, while none failed.
     while (!failed && from < keep.size()) {
         const long p = static_cast<long>(from / part);
@@ -226,14 +222,13 @@ bool walkKept(platform::FileNumber file, long first, std::span<std::byte> keep, 
             if (got == KeptReadsBeside::Part::unread) break;
             ++KeptReadsBeside::partsTaken;
             const std::size_t size = std::min(part, keep.size() - from);
-            if constexpr (!std::is_same_v<Pick, std::nullptr_t>) {
-                if (got == KeptReadsBeside::Part::picked && !picksHold)
-                    picksHold = rule.holds == nullptr || rule.holds(rule.context);
-                if (got == KeptReadsBeside::Part::picked && *picksHold) {
-                    // As the visit of the part would: every slot decodes, and these are picked.
-                    for (const std::uint32_t at : beside.picked(p))
-                        if (!pick(keep.data() + at)) return false;
+            if constexpr (!std::is_same_v<Dated, std::nullptr_t>) {
+                if (got == KeptReadsBeside::Part::dated) {
+                    // As the visit of the part would: every slot of it decodes.
+                    const double* dates = beside.dates(p);
                     whole = from + size;
+                    for (std::size_t at = 0; at < size; at += slotSize)
+                        if (!dated(keep.data() + from + at, dates[at / slotSize])) return false;
                     from += size;
                     continue;
                 }
@@ -337,16 +332,16 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
     return walked;
 }
 
-template <typename Visit, typename Pick>
-bool forEachSlotPicking(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
-                        std::size_t* whole, detail::PickRule rule, Pick&& pick) {
+template <typename Visit, typename Dated>
+bool forEachSlotDated(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                      std::size_t* whole, Dated&& dated) {
     std::size_t read = 0;
     if (whole != nullptr) *whole = 0;
     if (keep.empty()) return forEachSlot(file, first, last, visit);
     SlotFields fields;
     auto visitSlot = detail::fieldsOf(visit, fields);
     if (last < first) return true;
-    const bool walked = detail::walkKept(file, first, keep, visitSlot, read, rule, std::ref(pick));
+    const bool walked = detail::walkKept(file, first, keep, visitSlot, read, std::ref(dated));
     if (whole != nullptr) *whole = read;
     return walked;
 }

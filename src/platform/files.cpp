@@ -4,6 +4,7 @@
 #include "platform/readbuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "logfile/format.h"
+#include "platform/beside.h"
 #include "platform/files_native.h"
 #include "platform/readahead.h"
 
@@ -498,6 +501,113 @@ std::optional<std::size_t> SideReader::read(std::uint64_t offset, std::span<std:
         got += static_cast<std::size_t>(r);
     }
     return got;
+}
+
+namespace {
+
+// Up to `size` bytes of `fd` at `at` into `out`: how many came before the
+// file's end, or nothing for an error.
+std::optional<std::size_t> readUpTo(native::Descriptor fd, std::byte* out, std::size_t size, std::uint64_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        if (at + got > native::maxOffset) break;
+        const std::int64_t r = native::readSome(fd, out + got, size - got, at + got);
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+// The bytes read again at each end of a file read ahead: a slot of the log.
+constexpr std::size_t checkedLength = slotSize;
+
+// What startReadInto asked for and what the thread beside read. The fields
+// after `into` are written by the thread beside alone until it has ended.
+struct ReadInto {
+    bool pending = false;  // started, neither taken nor dropped
+    std::optional<BesideWaiter> waiter;
+    fs::path path;
+    std::uint64_t offset = 0;
+    std::span<std::byte> into;
+    std::function<void(std::span<const std::byte>)> onRead;  // of the bytes read, on the thread beside
+
+    bool whole = false;  // opened, read without an error and unchanged meanwhile
+    std::size_t got = 0;
+    native::FileStamp stamp;
+    // The file's first and last bytes (up to 340 each), and where the last begin.
+    std::array<std::byte, checkedLength> first{}, last{};
+    std::size_t firstLength = 0, lastLength = 0;
+    std::uint64_t lastAt = 0;
+
+    void run() {
+        const auto fd = native::openForReading(path, false);
+        if (!fd) return;
+        const auto before = native::stampOf(*fd);
+        const auto read = before ? readUpTo(*fd, into.data(), into.size(), offset) : std::nullopt;
+        if (read && before) {
+            firstLength = static_cast<std::size_t>(std::min<std::uint64_t>(before->state.size, checkedLength));
+            lastAt = before->state.size - std::min<std::uint64_t>(before->state.size, checkedLength);
+            lastLength = static_cast<std::size_t>(before->state.size - lastAt);
+            const auto after = native::stampOf(*fd);
+            whole = readUpTo(*fd, first.data(), firstLength, 0) == firstLength &&
+                    readUpTo(*fd, last.data(), lastLength, lastAt) == lastLength && after && *after == *before;
+            got = *read;
+            stamp = *before;
+        }
+        native::close(*fd);
+        if (whole && onRead) onRead(into.first(got));
+    }
+};
+
+ReadInto& readInto() {
+    static ReadInto r;
+    return r;
+}
+
+// Whether `fd` reads `length` bytes at `at` as `expected`.
+bool readsAlike(native::Descriptor fd, const std::byte* expected, std::size_t length, std::uint64_t at) {
+    std::array<std::byte, checkedLength> bytes;
+    return readUpTo(fd, bytes.data(), length, at) == length && std::memcmp(bytes.data(), expected, length) == 0;
+}
+
+}  // namespace
+
+void startReadInto(std::u16string_view path, std::uint64_t offset, std::span<std::byte> into,
+                   std::function<void(std::span<const std::byte>)> read) {
+    ReadInto& r = readInto();
+    waitReadInto();
+    r.pending = false;
+    r.path = resolvePath(path);
+    r.offset = offset;
+    r.into = into;
+    r.whole = false;
+    r.got = 0;
+    r.onRead = std::move(read);
+    r.waiter.emplace(startBeside([&r] { r.run(); }));
+    r.pending = r.waiter->started();
+}
+
+void waitReadInto() {
+    ReadInto& r = readInto();
+    if (r.pending && !r.waiter->wait()) r.pending = false;  // never begun
+}
+
+std::optional<std::size_t> takeReadInto(FileNumber file, std::uint64_t offset, std::span<const std::byte> into) {
+    ReadInto& r = readInto();
+    waitReadInto();
+    if (!r.pending) return std::nullopt;
+    r.pending = false;
+    const auto it = registry().find(file);
+    if (!r.whole || offset != r.offset || into.data() != r.into.data() || into.size() != r.into.size() ||
+        it == registry().end() || it->second.ahead || readFaults != nullptr)
+        return std::nullopt;
+    const native::Descriptor fd = it->second.fd;
+    const auto now = native::stampOf(fd);
+    if (!now || *now != r.stamp || !readsAlike(fd, r.first.data(), r.firstLength, 0) ||
+        !readsAlike(fd, r.last.data(), r.lastLength, r.lastAt))
+        return std::nullopt;
+    return r.got;
 }
 
 bool closeFile(FileNumber file) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,6 +107,29 @@ private:
 // not open, a file whose reads are served from bytes read ahead, or while a
 // ReadFaults is installed (whose reads must all be asked of it, in order).
 std::optional<SideReader> sideReader(FileNumber file);
+
+// Reads bytes of the file at `path` ahead, into storage of the caller's, on
+// the thread beside, while the program goes on (the viewer's window made
+// before the log's load): the file is opened read-only, never created, its
+// bytes from `offset` read into `into` and the file closed. takeReadInto for
+// the file opened later says how many of those bytes stand for it. The
+// storage must stay as it is until then, or until waitReadInto has returned.
+// A new call drops what was read ahead before.
+// `read`, when given, is called on the thread beside with the bytes read,
+// once the reading ended without an error and the file was not changed.
+void startReadInto(std::u16string_view path, std::uint64_t offset, std::span<std::byte> into,
+                   std::function<void(std::span<const std::byte>)> read = {});
+// Waits for the reading that startReadInto started to end, keeping what it
+// read; a reading the thread beside has not begun yet is dropped instead.
+void waitReadInto();
+// How many bytes of `into` (read ahead from `offset`, that storage itself)
+// are what the open `file` holds there now. Nothing unless that reading ended
+// without an error and `file` is the file read, as it is now: the same
+// identity, size and time of its last write, and the same first and last
+// 340 bytes read again from `file` (where a logger changes a log). Nothing,
+// too, while a ReadFaults is installed, or where the reading was not begun
+// yet (waitReadInto). What was read ahead is dropped either way.
+std::optional<std::size_t> takeReadInto(FileNumber file, std::uint64_t offset, std::span<const std::byte> into);
 
 // Asked before every read of a handle's buffer from the system, so that a test
 // can make chosen reads fail as a failing device would. Platform-neutral: every

@@ -7,10 +7,13 @@
 
 #include "logfile/textfields.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 
 namespace callog {
 
 void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
+    // The kept bytes may be being read ahead: not moved nor written meanwhile.
+    platform::waitReadInto();
     allocation_ = ++allocations_;
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
         for (Row& r : rowsStored_) r.generation = 0;

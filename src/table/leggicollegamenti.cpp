@@ -40,59 +40,37 @@ void rebuildColumns(Viewer& v) {
         step(v.setColumnVisible(c, true), errors::subscriptOutOfRange);
 }
 
-// The loader's rule as the thread beside applies it to the slots it reads:
-// today's date read once, as it starts; an entry whose date has no
-// calendar date is left to the load, which leaves its error state.
-struct KeptByRule {
-    std::int16_t mode;
-    platform::CivilDate today;
-    platform::CivilDays days;
+// The table of the rows a load of slots 2..n+1 makes: rows 0..n+1, worked out
+// wider than 16 bits so that the largest log (n = 32767, last row 32768)
+// still gets a table that holds every slot read. The slots are read into the
+// table, which keeps the rows as places of slots and decodes their cells when
+// the grid asks for them.
+void allocateFor(std::int16_t n) { tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize); }
 
-    static int picks(const SlotFields& fields, void* context) {
-        auto& rule = *static_cast<KeptByRule*>(context);
-        if (fields.data == 0) return 0;
-        if (rule.mode != modes::recenti) return 1;
-        platform::CivilDate entry;
-        if (!rule.days.of(fields.data, entry)) return -1;
-        return inCurrentYearWindow(entry, rule.today) || inEarlierYearWindow(entry, rule.today) ? 1 : 0;
-    }
-
-    static void begin(void* context) {
-        auto& rule = *static_cast<KeptByRule*>(context);
-        if (rule.mode == modes::recenti) rule.today = platform::detail::servicesTodayKept();
-    }
-
-    static bool holds(const void* context) {
-        const auto& rule = *static_cast<const KeptByRule*>(context);
-        return rule.mode != modes::recenti || platform::detail::servicesTodayKept() == rule.today;
-    }
-};
+// The slots a load reads: one more than the header announces. A count of 32767
+// leaves no room for that in 16 bits: nothing (the load's step then fails).
+std::optional<std::int16_t> slotsToRead() {
+    if (numcollegamenti >= std::numeric_limits<std::int16_t>::max()) return std::nullopt;
+    return static_cast<std::int16_t>(numcollegamenti + 1);
+}
 
 // Fills `tabella` with the entries of period `mode` among slots 2..n+1 of
 // `file`; the number of entries kept.
 std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t mode) {
-    // Rows 0..n+1, worked out wider than 16 bits so that the largest log (n =
-    // 32767, last row 32768) still gets a table that holds every slot read.
-    // The slots are read into the table, which keeps the rows as places of
-    // slots and decodes their cells when the grid asks for them.
-    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize);
+    allocateFor(n);
     const std::byte* kept = tabella.keptBytes().data();
 
     std::int16_t i = 0;
     platform::CivilDays days;
-    auto store = [&](const std::byte* slot) {
+    auto keepDated = [&](const std::byte* slot, double data) {
+        // A slot the file ends inside reads as zeros after its end; date 0 is no entry.
+        if (data == 0 || !loaderKeeps(mode, data, days)) return true;
         step(tabella.storeKept(i, static_cast<std::size_t>(slot - kept)), errors::subscriptOutOfRange);
         ++i;
         return true;
     };
-    auto keep = [&](const SlotFields& fields) {
-        // A slot the file ends inside reads as zeros after its end; date 0 is no entry.
-        if (fields.data == 0 || !loaderKeeps(mode, fields.data, days)) return true;
-        return store(fields.slot);
-    };
-    KeptByRule rule{mode, {}, {}};
-    forEachSlotPicking(file, 2, long{n} + 1, keep, tabella.keptBytes(), &loaded,
-                       {&KeptByRule::picks, &rule, &KeptByRule::begin, &KeptByRule::holds}, store);
+    auto keep = [&](const SlotFields& fields) { return keepDated(fields.slot, fields.data); };
+    forEachSlotDated(file, 2, long{n} + 1, keep, tabella.keptBytes(), &loaded, keepDated);
     return i;
 }
 
@@ -112,11 +90,8 @@ void leggicollegamenti(std::int16_t mode) {
         return;
     }
 
-    // Slots to read: one more than the header announces. A count of 32767 leaves
-    // no room for that in 16 bits, so the step fails and nothing is read.
-    std::int16_t n = 0;
-    if (step(numcollegamenti < std::numeric_limits<std::int16_t>::max(), errors::overflow))
-        n = static_cast<std::int16_t>(numcollegamenti + 1);
+    const std::optional<std::int16_t> slots = slotsToRead();
+    const std::int16_t n = step(slots.has_value(), errors::overflow) ? *slots : std::int16_t{0};
 
     const std::int16_t i = keepEntries(*file, n, mode);
     righecaricate = i;
@@ -128,6 +103,13 @@ void leggicollegamenti(std::int16_t mode) {
     v.repaint();
     v.refreshGrid();
     platform::closeAllFiles();
+}
+
+void startLoadAhead() {
+    const std::optional<std::int16_t> n = slotsToRead();
+    if (!n || static_cast<std::size_t>(*n) * slotSize < 2 * platform::fileBufferSize) return;
+    allocateFor(*n);
+    detail::KeptReadsBeside::startAhead(logPath(), 2, tabella.keptBytes(), detail::keptPart);
 }
 
 std::size_t loadedSlotBytes() { return loaded; }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -432,6 +434,92 @@ std::vector<std::byte> heldBytes(ReadResult (*read)(FileNumber, std::uint64_t, s
 void writeOver(const fs::path& path, const std::vector<std::byte>& bytes) {
     std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes read ahead into storage of the caller's stand for the file opened
+// after them only where it is the file read, as it was read.
+TEST(ReadInto, BytesReadAheadAreTakenOnlyForTheFileAsItWasRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;  // between the reading ahead and the open
+        bool taken;
+    };
+    // Written over in place, the file's time of last write then set back.
+    auto overAt = [](std::size_t at) {
+        return [at](const fs::path& log) {
+            const auto written = fs::last_write_time(log);
+            std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.put('\x7F');
+            out.close();
+            fs::last_write_time(log, written);
+        };
+    };
+    const Case cases[] = {
+        {"unchanged", [](const fs::path&) {}, true},
+        {"its count rewritten", overAt(2), false},
+        {"its last slot finished", overAt(700'000 - 3), false},
+        {"a slot added",
+         [](const fs::path& log) { std::ofstream(log, std::ios::binary | std::ios::app).write("12345", 5); }, false},
+        {"another file put at its path",
+         [](const fs::path& log) {
+             fs::rename(log, log.string() + ".old");
+             fixture::writeBytes(log, patterned(700'000, 5));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::vector<std::byte> bytes = patterned(700'000, 5);
+        fixture::writeBytes(dir.log(), bytes);
+        std::vector<std::byte> into(800'000);
+        std::atomic<std::size_t> seen{0};
+        startReadInto(u"c:Registro.dat", 340, into, [&](std::span<const std::byte> read) { seen = read.size(); });
+        // Once read: a reading not begun yet would be dropped.
+        while (seen == 0) std::this_thread::yield();
+        waitReadInto();
+        c.change(dir.log());
+        const auto f = openFile(u"c:Registro.dat", false);
+        ASSERT_TRUE(f);
+        const std::optional<std::size_t> got = takeReadInto(*f, 340, into);
+        if (c.taken) {
+            ASSERT_EQ(got, 700'000u - 340);
+            EXPECT_TRUE(std::equal(bytes.begin() + 340, bytes.end(), into.begin()));
+        } else {
+            EXPECT_EQ(got, std::nullopt);
+        }
+        EXPECT_EQ(seen.load(), 700'000u - 340) << "what was read is handed over as it was read";
+        // Taken once: a second take finds nothing.
+        EXPECT_EQ(takeReadInto(*f, 340, into), std::nullopt);
+        closeAllFiles();
+    }
+}
+
+TEST(ReadInto, NothingIsTakenForOtherStorageAnotherOffsetOrWhileReadsFail) {
+    TempFolder dir;
+    fixture::writeBytes(dir.log(), patterned(700'000, 6));
+    std::vector<std::byte> into(700'000), other(700'000);
+    const auto f = openFile(u"c:Registro.dat", false);
+    ASSERT_TRUE(f);
+    startReadInto(u"c:Registro.dat", 0, into);
+    EXPECT_EQ(takeReadInto(*f, 0, other), std::nullopt);
+    startReadInto(u"c:Registro.dat", 0, into);
+    EXPECT_EQ(takeReadInto(*f, 340, into), std::nullopt);
+    startReadInto(u"c:Registro.dat", 0, into);
+    {
+        testing::FailingReads faults;
+        EXPECT_EQ(takeReadInto(*f, 0, into), std::nullopt);
+    }
+    std::atomic<bool> read{false};
+    startReadInto(u"c:Registro.dat", 0, into, [&](std::span<const std::byte>) { read = true; });
+    while (!read) std::this_thread::yield();
+    EXPECT_EQ(takeReadInto(*f, 0, into), 700'000u);
+    // A file that is missing is read ahead as nothing, and never made.
+    startReadInto(u"c:Missing.dat", 0, into);
+    EXPECT_EQ(takeReadInto(*f, 0, into), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir.path() / "Missing.dat"));
+    closeAllFiles();
 }
 
 TEST(ReadAhead, AHeldFileIsReadFromWhatWasReadAheadAndFromTheSystemAfterAReadAgain) {

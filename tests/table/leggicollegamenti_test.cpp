@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "logfile/logfile.h"
@@ -643,6 +646,38 @@ TEST_P(SharedLoads, LoadTheRowsTheLoadAloneLoads) {
         EXPECT_GT(detail::KeptReadsBeside::partsTaken, 0);
     }
     EXPECT_EQ(platform::openFileCount(), 0u);
+}
+
+// The log read ahead into the table while the viewer's window is made: the
+// load that follows gives what a load without it gives, the log changed
+// between the two or not.
+TEST(LoadAhead, TheLoadAfterItGivesWhatALoadAloneGives) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "an entry added between" : "unchanged");
+        Env s;
+        LogBuilder log;
+        for (int k = 0; k < 4000; ++k) log.add(entry(oleDate(1999, 1 + k % 12, 1 + k % 28), k, u"2", u"Anna"));
+        log.write(s.dir.log());
+        numcollegamenti = 4000;
+        auto rows = [] {
+            std::vector<double> dates;
+            for (int r = 0; r < numrighe; ++r) dates.push_back(std::get<Date>(tabella.at(0, r)).value);
+            return std::tuple{dates, loadedSlotBytes(), codiceerrore};
+        };
+        startLoadAhead();
+        // Time for the reading ahead, as the window's making gives it: one not begun is dropped.
+        for (int k = 0; k < 200; ++k) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (changed) {
+            // The logger adds an entry: its slot, then the count.
+            log.add(entry(oleDate(2001, 5, 5), 1, u"3", u"Nuovo")).header(4001);
+            log.write(s.dir.log());
+        }
+        leggicollegamenti(1);
+        const auto ahead = rows();
+        leggicollegamenti(1);
+        EXPECT_EQ(ahead, rows());
+        EXPECT_EQ(numrighe, changed ? 4001 : 4000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, SharedLoads,

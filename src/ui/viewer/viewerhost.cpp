@@ -4,6 +4,7 @@
 
 #include <QKeySequence>
 
+#include "table/leggicollegamenti.h"
 #include "ui/grid/datagrid.h"
 #include "ui/summary/summarywindow.h"
 #include "ui/viewer/shownrowsactions.h"
@@ -20,6 +21,8 @@ ViewerHost::~ViewerHost() {
 
 void ViewerHost::load() {
     if (window_ && !window_->isClosed()) return;
+    // The log read into the table beside while the window is made.
+    startLoadAhead();
     window_ = new frmcool();
     actions_ = new ViewerActions(*window_);
     // The summary of the period shown, which follows the viewer from then on.
