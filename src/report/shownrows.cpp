@@ -8,11 +8,16 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "logfile/format.h"
 #include "logfile/textfields.h"
@@ -184,43 +189,109 @@ bool FilterRule::keeps(const Tabella& table, int row, const Tabella::EntryFields
         if ((from_ && day < *from_) || (to_ && day > *to_)) return false;
     }
     if (anyUser_) return true;
+    if (fields && !fields->utente.empty() && !isBlank(static_cast<char>(fields->utente[0]))) {
+        // A field without padding in front holds a user where it starts with
+        // the user and has only padding after it: a field of another user is
+        // told at its first bytes, without a look at its padding.
+        const std::span<const std::byte> field = fields->utente;
+        return std::any_of(users_.begin(), users_.end(), [field](const std::string& user) {
+            return user.size() <= field.size() && std::memcmp(field.data(), user.data(), user.size()) == 0 &&
+                   detail::unpaddedLength(field.data() + user.size(), field.size() - user.size()) == 0;
+        });
+    }
     const std::string_view user = fields ? userOf(fields->utente) : userOf(table, row, scratch_);
     return std::find(users_.begin(), users_.end(), user) != users_.end();
 }
 
 namespace {
 
-// The keys of rows sorted by Utente: each row keyed first by its user's index
-// among the users met (found among a few by a look at each, among many
-// through a map), then by the rank of that user in `users`, each user ranked
-// once.
+// Whether the user fields at `a` and `b` hold the same bytes.
+bool sameUserField(const std::byte* a, const std::byte* b) {
+    static_assert(utenteLength % 16 == 0);
+#if defined(__SSE2__)
+    __m128i differ = _mm_setzero_si128();
+    for (std::size_t at = 0; at < utenteLength; at += 16)
+        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(a, b, utenteLength) == 0;
+#endif
+}
+
+// The users of rows, each numbered in the order first met. A user's field of
+// the log's length that is met again byte for byte is known by its bytes
+// alone: up to 64 fields are kept, found by their first sixteen bytes. Any
+// other is trimmed and found by its text.
+class UsersMet {
+public:
+    UsersMet() { slots_.fill(-1); }
+
+    std::uint64_t ofRow(const Tabella& table, int row) {
+        if (table.wholeEntryFields(row, entry_) && entry_.utente.size() == utenteLength)
+            return ofField(entry_.utente.data());
+        return ofText(userOf(table, row, scratch_));
+    }
+
+    // The users, by their numbers.
+    const std::vector<std::string>& users() const { return met_; }
+
+private:
+    std::uint64_t ofField(const std::byte* field) {
+        std::uint64_t front[2];
+        std::memcpy(front, field, sizeof front);
+        auto slot = static_cast<std::size_t>(((front[0] * 0x9E3779B97F4A7C15u) ^ (front[1] * 0xC2B2AE3D27D4EB4Fu)) >>
+                                             (64 - slotBits));
+        for (; slots_[slot] >= 0; slot = (slot + 1) % slots_.size()) {
+            const Field& known = fields_[static_cast<std::size_t>(slots_[slot])];
+            if (sameUserField(known.bytes.data(), field)) return known.user;
+        }
+        const std::uint64_t user = ofText(userOf(std::span<const std::byte>(field, utenteLength)));
+        // At most half the slots taken, so that a look ends at a free one.
+        if (fields_.size() < slots_.size() / 2) {
+            slots_[slot] = static_cast<std::int8_t>(fields_.size());
+            fields_.push_back({{}, user});
+            std::memcpy(fields_.back().bytes.data(), field, utenteLength);
+        }
+        return user;
+    }
+
+    // By its text: found among a few by a look at each, among many through a map.
+    std::uint64_t ofText(std::string_view user) {
+        constexpr std::size_t fewUsers = 16;
+        if (met_.size() <= fewUsers) {
+            for (std::size_t u = 0; u < met_.size(); ++u)
+                if (met_[u] == user) return u;
+        } else if (const auto at = index_.find(user); at != index_.end()) {
+            return at->second;
+        }
+        const std::uint64_t k = met_.size();
+        met_.emplace_back(user);
+        index_.emplace(met_.back(), k);
+        return k;
+    }
+
+    struct Field {
+        std::array<std::byte, utenteLength> bytes;
+        std::uint64_t user;
+    };
+    static constexpr unsigned slotBits = 7;
+    std::array<std::int8_t, std::size_t{1} << slotBits> slots_;  // indices in fields_; -1: free
+    std::vector<Field> fields_;
+    std::vector<std::string> met_;
+    std::map<std::string, std::uint64_t, std::less<>> index_;
+    Tabella::EntryFields entry_;
+    std::string scratch_;
+};
+
+// The keys of rows sorted by Utente: each row keyed first by its user's
+// number among the users met, then by the rank of that user in `users`, each
+// user ranked once.
 void userKeys(const Tabella& table, const std::vector<int>& rows, const UserOrder& users,
               std::vector<std::uint64_t>& keys) {
-    std::vector<std::string> met;
-    std::map<std::string, std::uint64_t, std::less<>> index;
-    constexpr std::size_t fewUsers = 16;
-    std::uint64_t last = noKey;
-    std::string scratch;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view user = userOf(table, rows[i], scratch);
-        if (last != noKey && met[last] == user) {
-            keys[i] = last;
-            continue;
-        }
-        std::uint64_t k = noKey;
-        if (met.size() <= fewUsers) {
-            for (std::size_t u = 0; u < met.size() && k == noKey; ++u)
-                if (met[u] == user) k = u;
-        } else if (const auto at = index.find(user); at != index.end()) {
-            k = at->second;
-        }
-        if (k == noKey) {
-            k = met.size();
-            met.emplace_back(user);
-            index.emplace(met.back(), k);
-        }
-        keys[i] = last = k;
-    }
+    UsersMet usersMet;
+    for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = usersMet.ofRow(table, rows[i]);
+    const std::vector<std::string>& met = usersMet.users();
     std::vector<std::pair<std::u16string, std::uint64_t>> names;
     for (std::size_t u = 0; u < met.size(); ++u)
         names.emplace_back(platform::decodeCp1252(std::as_bytes(std::span(met[u]))), u);

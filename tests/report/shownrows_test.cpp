@@ -107,6 +107,32 @@ TEST_F(ShownRowsTest, TheFilterKeepsTheRowsOfItsDaysAndUsersAmongThoseOfThePerio
     }
 }
 
+TEST_F(ShownRowsTest, TheFilterTellsAUserByTheWholeFieldWhateverItsPadding) {
+    const double day = oleDate(2000, 3, 1);
+    const std::u16string deep = u"Mario Rossi" + std::u16string(200, u' ') + u"x";
+    fixture::LogBuilder log;
+    log.add(entry(day, 0, u"1", u"Mario Rossi"))
+        .add(entry(day, 1, u"1", std::u16string(u"Mario Rossi") + std::u16string(245, u'\0')))
+        .add(entry(day, 2, u"1", deep))
+        .add(entry(day, 3, u"1", u"Mario"))
+        .add(entry(day, 4, u"1", u"Mario Rossiz"))
+        .add(entry(day, 5, u"1", u"  Mario Rossi"))
+        .add(entry(day, 6, u"1", std::u16string(u"Mario Rossi \0 \0", 15) + std::u16string(241, u'\0')))
+        .add(entry(day, 7, u"1", std::u16string(u"\0Mario", 6) + std::u16string(250, u' ')));
+    load(log, 8);
+    const struct Case {
+        std::vector<std::u16string> users;
+        std::vector<double> shown;
+    } cases[] = {
+        {{u"Mario Rossi"}, {0, 1, 5, 6}},         {{u"Mario"}, {3, 7}},     {{deep}, {2}},
+        {{u"Mario Rossiz", u"Mario"}, {3, 4, 7}}, {{u"Mario Rossi x"}, {}},
+    };
+    for (const Case& c : cases) {
+        shownView().setFilter(RowFilter{std::nullopt, std::nullopt, c.users});
+        EXPECT_EQ(shownDurations(), c.shown) << std::string(c.users[0].begin(), c.users[0].end());
+    }
+}
+
 TEST_F(ShownRowsTest, WithNoFilterAndNoOrderTheRowsAreTheTableItself) {
     load(filterLog(), 6);
     EXPECT_TRUE(shownView().plain());
@@ -175,6 +201,101 @@ TEST_F(ShownRowsTest, SortingKeepsEqualKeysInTheLogsOrderAndRowsWithoutAValueLas
     }
     shownView().setOrder({});
     EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A text followed by `n` NULs, the padding of a slot the logger never wrote.
+std::u16string withNuls(std::u16string_view text, std::size_t n) {
+    return std::u16string(text) + std::u16string(n, u'\0');
+}
+
+TEST_F(ShownRowsTest, SortingTellsKeysApartByTheirWholeValueWhateverTheirPaddingOrTheirNeighbours) {
+    const double day = oleDate(2000, 3, 1, 10, 0, 0);
+    const std::u16string romano = u"Francesca Romano";  // sixteen bytes
+    const struct Case {
+        const char* what;
+        std::vector<collegamento> entries;
+        SortColumn column;
+        bool descending;
+        std::vector<int> rows;
+    } cases[] = {
+        {"one user padded with spaces, with NULs, with blanks in front; another with a byte deep in its padding",
+         {entry(day, 1, u"1", u"bruno"), entry(day, 2, u"1", withNuls(u"bruno", 251)), entry(day, 3, u"1", u"  bruno"),
+          entry(day, 4, u"1", u"Bruno"), entry(day, 5, u"1", u"bruno" + std::u16string(200, u' ') + u"x"),
+          entry(day, 6, u"1", u"abc"), entry(day, 7, u"1", withNuls(u"  bruno", 249))},
+         SortColumn::utente,
+         false,
+         {3, 5, 0, 1, 2, 6, 4}},
+        {"the same, reversed: equal users still in the log's order",
+         {entry(day, 1, u"1", u"bruno"), entry(day, 2, u"1", withNuls(u"bruno", 251)), entry(day, 3, u"1", u"  bruno"),
+          entry(day, 4, u"1", u"Bruno"), entry(day, 5, u"1", u"bruno" + std::u16string(200, u' ') + u"x"),
+          entry(day, 6, u"1", u"abc"), entry(day, 7, u"1", withNuls(u"  bruno", 249))},
+         SortColumn::utente,
+         true,
+         {4, 0, 1, 2, 6, 5, 3}},
+        {"users alike in their first sixteen bytes",
+         {entry(day, 1, u"1", romano + u"B"), entry(day, 2, u"1", romano + u"A"), entry(day, 3, u"1", romano),
+          entry(day, 4, u"1", romano + u"A"), entry(day, 5, u"1", withNuls(romano, 240))},
+         SortColumn::utente,
+         false,
+         {2, 4, 1, 3, 0}},
+        {"costs a hundred-millionth apart among costs far from them; unreadable ones last in the log's order",
+         {entry(day, 1, u"1000000,02"), entry(day, 2, u"abc"), entry(day, 3, u"1000000,01"), entry(day, 4, u"0,01"),
+          entry(day, 5, u""), entry(day, 6, u"1000000.01"), entry(day, 7, withNuls(u"5", 49))},
+         SortColumn::costo,
+         false,
+         {3, 2, 5, 0, 1, 4, 6}},
+        {"the same, reversed",
+         {entry(day, 1, u"1000000,02"), entry(day, 2, u"abc"), entry(day, 3, u"1000000,01"), entry(day, 4, u"0,01"),
+          entry(day, 5, u""), entry(day, 6, u"1000000.01"), entry(day, 7, withNuls(u"5", 49))},
+         SortColumn::costo,
+         true,
+         {0, 2, 5, 3, 1, 4, 6}},
+        {"dates a second apart among dates a century away",
+         {entry(oleDate(2000, 3, 1, 10, 0, 1), 1, u"1"), entry(oleDate(1900, 3, 1), 2, u"1"),
+          entry(oleDate(2000, 3, 1, 10, 0, 0), 3, u"1"), entry(noCalendarDate, 4, u"1"),
+          entry(oleDate(2000, 3, 1, 10, 0, 1), 5, u"1")},
+         SortColumn::data,
+         false,
+         {1, 2, 0, 4, 3}},
+        {"durations a millisecond apart among long ones",
+         {entry(day, 86400.002, u"1"), entry(day, 0.5, u"1"), entry(day, 86400.001, u"1"), entry(day, 86400.002, u"1")},
+         SortColumn::durata,
+         true,
+         {0, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        fixture::LogBuilder log;
+        for (const collegamento& e : c.entries) log.add(e);
+        load(log, static_cast<std::int16_t>(c.entries.size()));
+        shownView().setOrder(RowOrder{c.column, c.descending});
+        EXPECT_EQ(shown(), c.rows) << c.what;
+    }
+}
+
+TEST_F(ShownRowsTest, SortingByUtenteRanksEveryOneOfManyUsersPaddedInTwoWays) {
+    // More users than the sort keeps padded fields of, in reverse order, each
+    // twice: padded with spaces, then with NULs.
+    constexpr int users = 90;
+    fixture::LogBuilder log;
+    auto name = [](int u) {
+        const std::string n = "Utente " + std::to_string(100 + u);
+        return std::u16string(n.begin(), n.end());
+    };
+    for (int u = users - 1; u >= 0; --u) {
+        log.add(entry(oleDate(2000, 3, 1), u, u"1", name(u)));
+        log.add(entry(oleDate(2000, 3, 1), u, u"1", withNuls(name(u), utenteLength - name(u).size())));
+    }
+    load(log, static_cast<std::int16_t>(2 * users));
+    for (const bool descending : {false, true}) {
+        shownView().setOrder(RowOrder{SortColumn::utente, descending}, ignoringCase);
+        std::vector<int> expected;
+        for (int k = 0; k < users; ++k) {
+            const int first = 2 * (descending ? k : users - 1 - k);  // the first row of the k-th user shown
+            expected.push_back(first);
+            expected.push_back(first + 1);
+        }
+        EXPECT_EQ(shown(), expected) << (descending ? "desc" : "asc");
+    }
 }
 
 TEST_F(ShownRowsTest, ASortedFilterShowsTheKeptRowsInTheirOrder) {
