@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace callog::platform {
 
@@ -90,5 +92,34 @@ private:
     }
     std::atomic<std::uint64_t> claims_;
 };
+
+// Does parts 0..count-1 of a piece of work whose parts do not depend on each
+// other, sharing them with the thread beside: this thread does each part it
+// takes with work(p), the thread beside with besideWork(p), which may give
+// false for a part it leaves undone (this thread then does it with work). In
+// no order; returns once every part is done. besideWork must not throw, and
+// reads only what nothing writes meanwhile.
+template <typename Work, typename BesideWork>
+void shareParts(long count, Work&& work, BesideWork&& besideWork) {
+    PartClaims claims(count);
+    std::vector<char> done(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+    std::atomic<bool> began{false};
+    BesideWaiter waiter(count >= 2 && startBeside([&] {
+                            while (const std::optional<long> p = claims.fromBack()) {
+                                done[static_cast<std::size_t>(*p)] = besideWork(*p) ? 1 : 0;
+                                began.store(true, std::memory_order_release);
+                            }
+                            began.store(true, std::memory_order_release);
+                        }));
+    if (detail::besideBeginsFirst && waiter.started())
+        while (!began.load(std::memory_order_acquire)) std::this_thread::yield();
+    while (const std::optional<long> p = claims.fromFront()) {
+        work(*p);
+        done[static_cast<std::size_t>(*p)] = 1;
+    }
+    waiter.wait();
+    for (long p = 0; p < count; ++p)
+        if (!done[static_cast<std::size_t>(p)]) work(p);
+}
 
 }  // namespace callog::platform

@@ -21,6 +21,7 @@
 
 #include "logfile/format.h"
 #include "logfile/textfields.h"
+#include "platform/beside.h"
 #include "platform/cp1252.h"
 #include "platform/numbers.h"
 #include "platform/oledate.h"
@@ -308,6 +309,40 @@ void userKeys(const Tabella& table, const std::vector<int>& rows, const UserOrde
     for (std::uint64_t& k : keys) k = rank[k];
 }
 
+// The keys of rows sorted by Costo, their parts shared with the thread
+// beside, which reads the plain costs of the entries as they lie and leaves
+// a part with any other cost to this thread.
+void costKeys(const Tabella& table, const std::vector<int>& rows, platform::NumberFormat format,
+              std::vector<std::uint64_t>& keys) {
+    constexpr std::size_t partRows = 2048;
+    detail::QuietCostReader costs(format);
+    auto part = [&rows](long p) {
+        const std::size_t from = static_cast<std::size_t>(p) * partRows;
+        return std::pair{from, std::min(rows.size(), from + partRows)};
+    };
+    platform::shareParts(
+        static_cast<long>((rows.size() + partRows - 1) / partRows),
+        [&](long p) {
+            Tabella::EntryFields entry;
+            for (auto [i, end] = part(p); i < end; ++i) {
+                const int r = rows[i];
+                const auto cost = table.wholeEntryFields(r, entry) ? costs.value(entry.costo) : costOf(table, r, costs);
+                keys[i] = cost ? keyOf(*cost) : noKey;
+            }
+        },
+        [&](long p) {
+            Tabella::EntryFields entry;
+            for (auto [i, end] = part(p); i < end; ++i) {
+                double cost = 0;
+                if (!table.wholeEntryFields(rows[i], entry) || entry.costo.size() != costoLength ||
+                    !detail::plainCostValue(entry.costo.first<costoLength>(), cost))
+                    return false;
+                keys[i] = keyOf(cost);
+            }
+            return true;
+        });
+}
+
 }  // namespace
 
 void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& order, const UserOrder& users,
@@ -343,16 +378,7 @@ void sortRows(const Tabella& table, std::vector<int>& rows, const RowOrder& orde
                 keys[i] = keyOf(seconds);
             }
             break;
-        case SortColumn::costo: {
-            detail::QuietCostReader costs(format);
-            Tabella::EntryFields entry;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const int r = rows[i];
-                const auto cost = table.wholeEntryFields(r, entry) ? costs.value(entry.costo) : costOf(table, r, costs);
-                keys[i] = cost ? keyOf(*cost) : noKey;
-            }
-            break;
-        }
+        case SortColumn::costo: costKeys(table, rows, format, keys); break;
         case SortColumn::utente: userKeys(table, rows, users, keys); break;
     }
     if (order.descending)

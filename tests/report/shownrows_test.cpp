@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/beside.h"
+#include "platform/numbers.h"
 #include "report/entriescsv.h"
 #include "report/summary.h"
 #include "state/shared.h"
@@ -270,6 +272,38 @@ TEST_F(ShownRowsTest, SortingTellsKeysApartByTheirWholeValueWhateverTheirPadding
         shownView().setOrder(RowOrder{c.column, c.descending});
         EXPECT_EQ(shown(), c.rows) << c.what;
     }
+}
+
+// A sort by Costo over several parts, shared with the thread beside and not:
+// the same order, whatever costs the parts of the thread beside hold.
+TEST_F(ShownRowsTest, SortingByCostoSharedWithTheThreadBesideGivesTheSameOrder) {
+    const double day = oleDate(2000, 3, 1, 10, 0, 0);
+    fixture::LogBuilder log;
+    constexpr int count = 9000;
+    for (int k = 0; k < count; ++k) {
+        std::u16string cost = platform::formatInteger(k * 7919 % 1000) + u"," + platform::formatInteger(k % 100);
+        if (k == count - 3) cost = u"abc";    // unreadable, in the last part
+        if (k == count - 700) cost = u"1e3";  // read only as convertinumero reads it
+        if (k == 5) cost = u"";
+        log.add(entry(day, k, cost));
+    }
+    load(log, count);
+    std::vector<int> alone;
+    for (const bool beside : {false, true}) {
+        platform::allowBeside(beside);
+        platform::detail::besideBeginsFirst = beside;
+        shownView().setOrder(RowOrder{SortColumn::costo, false});
+        if (!beside) {
+            alone = shown();
+        } else {
+            EXPECT_EQ(shown(), alone);
+        }
+        shownView().setOrder(RowOrder{});
+    }
+    platform::detail::besideBeginsFirst = false;
+    platform::allowBeside(true);
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(alone[count - 2], 5) << "the empty cost is unreadable, after every readable one";
 }
 
 TEST_F(ShownRowsTest, SortingByUtenteRanksEveryOneOfManyUsersPaddedInTwoWays) {
