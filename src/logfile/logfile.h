@@ -318,32 +318,35 @@ bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit
     return detail::walkViewed(file, first, last, visitSlot);
 }
 
-template <typename Visit>
-bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
-                 std::size_t* whole) {
+namespace detail {
+
+// forEachSlot into `keep`, with forEachSlotDated's `dated` where it is not nullptr.
+template <typename Visit, typename Dated>
+bool walkInto(platform::FileNumber file, long first, long last, Visit& visit, std::span<std::byte> keep,
+              std::size_t* whole, Dated dated) {
     std::size_t read = 0;
     if (whole != nullptr) *whole = 0;
     if (keep.empty()) return forEachSlot(file, first, last, visit);
     SlotFields fields;
-    auto visitSlot = detail::fieldsOf(visit, fields);
+    auto visitSlot = fieldsOf(visit, fields);
     if (last < first) return true;
-    const bool walked = detail::walkKept(file, first, keep, visitSlot, read);
+    const bool walked = walkKept(file, first, keep, visitSlot, read, dated);
     if (whole != nullptr) *whole = read;
     return walked;
+}
+
+}  // namespace detail
+
+template <typename Visit>
+bool forEachSlot(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
+                 std::size_t* whole) {
+    return detail::walkInto(file, first, last, visit, keep, whole, nullptr);
 }
 
 template <typename Visit, typename Dated>
 bool forEachSlotDated(platform::FileNumber file, long first, long last, Visit&& visit, std::span<std::byte> keep,
                       std::size_t* whole, Dated&& dated) {
-    std::size_t read = 0;
-    if (whole != nullptr) *whole = 0;
-    if (keep.empty()) return forEachSlot(file, first, last, visit);
-    SlotFields fields;
-    auto visitSlot = detail::fieldsOf(visit, fields);
-    if (last < first) return true;
-    const bool walked = detail::walkKept(file, first, keep, visitSlot, read, std::ref(dated));
-    if (whole != nullptr) *whole = read;
-    return walked;
+    return detail::walkInto(file, first, last, visit, keep, whole, std::ref(dated));
 }
 
 bool closeLog(platform::FileNumber file);

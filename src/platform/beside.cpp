@@ -3,10 +3,10 @@
 
 #include "platform/beside.h"
 
-#include <atomic>
+#include "platform/patientwait.h"
+#include "platform/threads.h"
+
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,10 +16,8 @@ namespace callog::platform {
 
 namespace {
 
-// How long either side looks again before it sleeps. Waking a sleeping thread
-// costs the waker a system call and the sleeper's processor an interrupt;
-// the work shared (a walk over a log) comes in runs: the totals one after the
-// other.
+// How long either side looks again before it sleeps: the work shared (a
+// walk over a log) comes in runs, the totals one after the other.
 constexpr auto patience = std::chrono::microseconds(300);
 
 class Beside {
@@ -32,7 +30,7 @@ public:
             if (!allowed_ || state_ != State::idle) return false;
             if (!thread_.joinable()) {
                 try {
-                    thread_ = std::thread([this] { run(); });
+                    thread_ = quietThread([this] { run(); });
                 } catch (const std::system_error&) {
                     allowed_ = false;  // no thread: every piece of work is done by its caller
                     return false;
@@ -41,7 +39,7 @@ public:
             work_ = std::move(work);
             state_ = State::posted;
         }
-        wake();
+        waiting_.wake();
         return true;
     }
 
@@ -53,7 +51,7 @@ public:
             work_ = nullptr;
             return false;
         }
-        waitFor(lock, [this] { return state_ == State::idle; });
+        waiting_.wait(lock, [this] { return state_ == State::idle; });
         return true;
     }
 
@@ -65,33 +63,10 @@ public:
 private:
     enum class State { idle, posted, running };
 
-    // Waits, the mutex held by `lock`, until `ready`: looking again for a
-    // while, then asleep until woken.
-    template <typename Ready>
-    void waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
-        const auto until = std::chrono::steady_clock::now() + patience;
-        while (!ready() && std::chrono::steady_clock::now() < until) {
-            const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
-            lock.unlock();
-            while (changes_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
-        }
-        ++sleepers_;
-        changed_.wait(lock, ready);
-        --sleepers_;
-    }
-
-    // Wakes the other side if it sleeps (called without the mutex).
-    void wake() {
-        changes_.fetch_add(1, std::memory_order_release);
-        if (sleepers_.load() > 0) changed_.notify_all();
-    }
-
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            waitFor(lock, [this] { return state_ == State::posted; });
+            waiting_.wait(lock, [this] { return state_ == State::posted; });
             std::function<void()> work = std::move(work_);
             work_ = nullptr;
             state_ = State::running;
@@ -104,15 +79,13 @@ private:
             lock.lock();
             state_ = State::idle;
             lock.unlock();
-            wake();
+            waiting_.wake();
             lock.lock();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<int> sleepers_{0};           // changed with the mutex held
-    std::atomic<std::uint64_t> changes_{0};  // counts every change of state_ a side may wait for
+    detail::PatientWait waiting_{patience};
     State state_ = State::idle;
     std::function<void()> work_;
     bool allowed_ = true;

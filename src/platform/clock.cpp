@@ -17,6 +17,8 @@
 #include <thread>
 #endif
 
+#include "platform/threads.h"
+
 namespace callog::platform {
 namespace detail {
 
@@ -119,17 +121,12 @@ private:
         auto* timer = new DayTimer(fd);
         // The thread takes no signal: a signal meant to interrupt a wait of
         // the program's own thread must reach that thread.
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before);
         bool started = true;
         try {
-            std::thread(&DayTimer::wait, timer).detach();
+            quietThread([timer] { timer->wait(); }).detach();
         } catch (...) {
             started = false;
         }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (!started) {
             ::close(fd);
             delete timer;

@@ -2,6 +2,9 @@
 
 #include "platform/readahead.h"
 
+#include "platform/patientwait.h"
+#include "platform/threads.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -66,9 +69,7 @@ bool stillSo(const AheadFile& file, native::Descriptor fd) {
     return readsAlike(fd, file, 0, first) && readsAlike(fd, file, last, file.length - last);
 }
 
-// How long a side that waits for the other looks again before it sleeps: a
-// wake-up from sleep costs the waker a system call and an interrupt of the
-// sleeper's processor, more than a log's reading ahead saves.
+// How long a side that waits for the other looks again before it sleeps.
 constexpr auto patience = std::chrono::microseconds(500);
 
 class Reader {
@@ -78,7 +79,7 @@ public:
             const std::lock_guard lock(mutex_);
             if (!thread_.joinable()) {
                 try {
-                    thread_ = std::thread([this] { run(); });
+                    thread_ = quietThread([this] { run(); });
                 } catch (const std::system_error&) {
                     return;  // no thread: every file is read as it is used
                 }
@@ -86,12 +87,12 @@ public:
             if (done_) keepSpare(std::move(done_));
             wanted_ = path;
         }
-        wake();
+        waiting_.wake();
     }
 
     std::unique_ptr<AheadFile> take(native::Descriptor fd) {
         std::unique_lock lock(mutex_);
-        waitFor(lock, [this] { return !wanted_ && !busy_; });
+        waiting_.wait(lock, [this] { return !wanted_ && !busy_; });
         std::unique_ptr<AheadFile> file = std::move(done_);
         if (!file) return nullptr;
         if (!file->whole || !stillSo(*file, fd)) {
@@ -111,7 +112,7 @@ public:
     void drop() {
         std::unique_lock lock(mutex_);
         wanted_.reset();
-        waitFor(lock, [this] { return !busy_; });
+        waiting_.wait(lock, [this] { return !busy_; });
         done_.reset();
         spare_.reset();
     }
@@ -124,30 +125,10 @@ private:
         spare_ = std::move(file);
     }
 
-    // Waits, the mutex held by `lock`, until `ready`: looking again for a
-    // while, then asleep until woken.
-    template <typename Ready>
-    void waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
-        const auto until = std::chrono::steady_clock::now() + patience;
-        while (!ready() && std::chrono::steady_clock::now() < until) {
-            lock.unlock();
-            std::this_thread::yield();
-            lock.lock();
-        }
-        ++sleepers_;
-        changed_.wait(lock, ready);
-        --sleepers_;
-    }
-
-    // Wakes the other side if it sleeps (called without the mutex).
-    void wake() {
-        if (sleepers_.load() > 0) changed_.notify_all();
-    }
-
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            waitFor(lock, [this] { return wanted_.has_value(); });
+            waiting_.wait(lock, [this] { return wanted_.has_value(); });
             std::unique_ptr<AheadFile> file = std::move(spare_);
             std::filesystem::path path = std::move(*wanted_);
             wanted_.reset();
@@ -170,14 +151,13 @@ private:
                 done_ = std::move(file);
             }
             lock.unlock();
-            wake();
+            waiting_.wake();
             lock.lock();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<int> sleepers_{0};  // changed with the mutex held
+    detail::PatientWait waiting_{patience};
     std::optional<std::filesystem::path> wanted_;
     bool busy_ = false;
     std::unique_ptr<AheadFile> done_;   // the last file read, not yet taken

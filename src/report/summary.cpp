@@ -30,6 +30,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/oledate.h"
+#include "platform/threads.h"
 #include "report/shownrows.h"
 #include "state/shared.h"
 #include "table/periodo.h"
@@ -512,7 +513,7 @@ public:
         while (static_cast<int>(threads_.size()) < wanted) {
             try {
                 const int index = static_cast<int>(threads_.size());
-                threads_.emplace_back([this, index] { work(index); });
+                threads_.push_back(platform::quietThread([this, index] { work(index); }));
             } catch (const std::system_error&) {
                 break;
             }
