@@ -132,7 +132,7 @@ void walkParts(const platform::SideReader& reader, long first, long last, std::i
 template <typename Result, typename SideAdd, typename Add, typename Combine>
 bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<Result>& parts, SideAdd sideAdd,
                         Add&& add, Combine&& combine) {
-    const long first = 2;
+    constexpr long first = 2;
     const long last = lastEntrySlot();
     const long count = last < first ? 0 : (last - first + slotsPerPart) / slotsPerPart;
     const std::optional<platform::SideReader> reader = count >= 2 ? platform::sideReader(file) : std::nullopt;
@@ -145,7 +145,7 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
     platform::PartClaims claims(count);
     std::atomic<bool> stop{false};
     std::atomic<bool> began{false};
-    platform::BesideWaiter waiter(platform::startBeside([&, reader = *reader, first, last, mode, today] {
+    platform::BesideWaiter waiter(platform::startBeside([&, reader = *reader, last, mode, today] {
         beside::walkParts(reader, first, last, mode, today, claims, parts, stop, began, sideAdd);
     }));
     beside::partsTakenBeside = 0;
