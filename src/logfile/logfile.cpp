@@ -116,7 +116,7 @@ PartsRead& partsAhead() {
 }  // namespace
 
 struct KeptReadsBeside::Shared {
-    Shared(const platform::SideReader& r, long count) : reader(r), claims(count) {}
+    Shared(platform::SideReader&& r, long count) : reader(std::move(r)), claims(count) {}
     platform::SideReader reader;
     platform::PartClaims claims;
     PartsRead read;
@@ -142,9 +142,9 @@ KeptReadsBeside::KeptReadsBeside(platform::FileNumber file, long first, std::spa
     if (count < 2 || first < 1) return;
     ahead_ = platform::takeReadInto(file, slotOffset(first), keep);
     if (ahead_) return;
-    const std::optional<platform::SideReader> reader = platform::sideReader(file);
+    std::optional<platform::SideReader> reader = platform::sideReader(file);
     if (!reader) return;
-    shared_ = std::make_unique<Shared>(*reader, count);
+    shared_ = std::make_unique<Shared>(std::move(*reader), count);
     Shared& s = *shared_;
     s.read.reset(static_cast<std::size_t>(count), keep.size() / slotSize);
     s.waiter.emplace(platform::startBeside([&s, keep, first, part] {
@@ -185,7 +185,10 @@ void KeptReadsBeside::stop() {
 }
 
 KeptReadsBeside::Part KeptReadsBeside::part(long p) {
-    const PartsRead* read = ahead_ ? &partsAhead() : shared_ && shared_->waiter->wait() ? &shared_->read : nullptr;
+    // Not where the file was closed meanwhile: the walk alone would not read those parts either.
+    const PartsRead* read = ahead_                                                              ? &partsAhead()
+                            : shared_ && shared_->waiter->wait() && shared_->reader.stillOpen() ? &shared_->read
+                                                                                                : nullptr;
     if (read == nullptr || p < 0 || static_cast<std::size_t>(p) >= read->parts.size()) return Part::unread;
     if (ahead_ && (static_cast<std::size_t>(p) + 1) * part_ > *ahead_) return Part::unread;
     return read->parts[static_cast<std::size_t>(p)];

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -22,29 +21,32 @@ constexpr auto patience = std::chrono::microseconds(300);
 
 class Beside {
 public:
-    bool start(std::function<void()> work) {
+    std::uint64_t start(std::function<void()> work) {
+        std::uint64_t ticket = 0;
         {
             const std::lock_guard lock(mutex_);
             // One piece at a time: work asked for while another one is under
             // way (a walk inside a message box of another walk) is its caller's.
-            if (!allowed_ || state_ != State::idle) return false;
+            if (!allowed_ || state_ != State::idle) return 0;
             if (!thread_.joinable()) {
                 try {
                     thread_ = quietThread([this] { run(); });
-                } catch (const std::system_error&) {
+                } catch (...) {
                     allowed_ = false;  // no thread: every piece of work is done by its caller
-                    return false;
+                    return 0;
                 }
             }
             work_ = std::move(work);
             state_ = State::posted;
+            ticket = ++posted_;
         }
         waiting_.wake();
-        return true;
+        return ticket;
     }
 
-    bool wait() {
+    bool wait(std::uint64_t ticket) {
         std::unique_lock lock(mutex_);
+        if (ticket != posted_) return true;  // ended before work was started after it
         if (state_ == State::posted) {
             // Not begun: it never will be.
             state_ = State::idle;
@@ -76,6 +78,7 @@ private:
             } catch (...) {
                 // The work's results say what it did: what it left undone its caller does.
             }
+            work = nullptr;  // what it holds goes before its caller is told it ended
             lock.lock();
             state_ = State::idle;
             lock.unlock();
@@ -87,6 +90,7 @@ private:
     std::mutex mutex_;
     detail::PatientWait waiting_{patience};
     State state_ = State::idle;
+    std::uint64_t posted_ = 0;  // the ticket of the work posted last
     std::function<void()> work_;
     bool allowed_ = true;
     std::thread thread_;
@@ -100,9 +104,9 @@ Beside& beside() {
 
 }  // namespace
 
-bool startBeside(std::function<void()> work) { return beside().start(std::move(work)); }
+std::uint64_t startBeside(std::function<void()> work) { return beside().start(std::move(work)); }
 
-bool waitBeside() { return beside().wait(); }
+bool waitBeside(std::uint64_t ticket) { return beside().wait(ticket); }
 
 void allowBeside(bool allowed) { beside().allow(allowed); }
 

@@ -13,15 +13,15 @@
 
 namespace callog::platform {
 
-// Starts `work` on the thread beside. False, and nothing started, when that
-// thread cannot be had, is not allowed (allowBeside) or has work that was
-// started before and not yet waited for. `work` must not throw.
-bool startBeside(std::function<void()> work);
+// Starts `work` on the thread beside: the ticket of that work, or 0 (nothing
+// started) when that thread cannot be had, is not allowed (allowBeside) or
+// has work that was started before and has not ended. `work` must not throw.
+std::uint64_t startBeside(std::function<void()> work);
 
-// Waits for the work started last to end. Work that the thread beside has not
-// begun yet is not begun at all: the caller then knows that none of it ran.
-// True when it ran.
-bool waitBeside();
+// Waits for the work of `ticket` to end: true when it ran. Work that the
+// thread beside has not begun yet is not begun at all, and false is given.
+// Work of an older ticket has ended, having run.
+bool waitBeside(std::uint64_t ticket);
 
 // Whether work may be started beside (for tests: false makes every walk
 // that could share its work do all of it on the calling thread).
@@ -34,24 +34,23 @@ namespace detail {
 inline bool besideBeginsFirst = false;
 }  // namespace detail
 
-// Waits for the work started last at the end of a scope, however the scope ends.
+// Waits for the work of a ticket at the end of a scope, however the scope ends.
 class BesideWaiter {
 public:
-    explicit BesideWaiter(bool started) : started_(started) {}
+    explicit BesideWaiter(std::uint64_t ticket) : ticket_(ticket) {}
     ~BesideWaiter() { wait(); }
     BesideWaiter(const BesideWaiter&) = delete;
     BesideWaiter& operator=(const BesideWaiter&) = delete;
-    bool started() const { return started_; }
+    bool started() const { return ticket_ != 0; }
     // waitBeside, once; false when nothing was started or it did not run.
     bool wait() {
-        if (!started_) return ran_;
-        started_ = false;
-        ran_ = waitBeside();
+        if (ticket_ == 0) return ran_;
+        ran_ = waitBeside(std::exchange(ticket_, 0));
         return ran_;
     }
 
 private:
-    bool started_;
+    std::uint64_t ticket_;
     bool ran_ = false;
 };
 
@@ -104,13 +103,13 @@ void shareParts(long count, Work&& work, BesideWork&& besideWork) {
     PartClaims claims(count);
     std::vector<char> done(static_cast<std::size_t>(count > 0 ? count : 0), 0);
     std::atomic<bool> began{false};
-    BesideWaiter waiter(count >= 2 && startBeside([&] {
-                            while (const std::optional<long> p = claims.fromBack()) {
-                                done[static_cast<std::size_t>(*p)] = besideWork(*p) ? 1 : 0;
-                                began.store(true, std::memory_order_release);
-                            }
-                            began.store(true, std::memory_order_release);
-                        }));
+    BesideWaiter waiter(count < 2 ? 0 : startBeside([&] {
+        while (const std::optional<long> p = claims.fromBack()) {
+            done[static_cast<std::size_t>(*p)] = besideWork(*p) ? 1 : 0;
+            began.store(true, std::memory_order_release);
+        }
+        began.store(true, std::memory_order_release);
+    }));
     if (detail::besideBeginsFirst && waiter.started())
         while (!began.load(std::memory_order_acquire)) std::this_thread::yield();
     while (const std::optional<long> p = claims.fromFront()) {

@@ -76,6 +76,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 struct OpenFile {
     int fd = -1;
+    std::uint64_t opening = 0;     // which opening of any file this is, counted over the program's life
     ReadBuffer buffer;             // bytes of the file from bufferStart
     std::size_t bufferLength = 0;  // how many of them hold the file's bytes
     std::uint64_t bufferStart = 0;
@@ -348,6 +349,8 @@ std::optional<FileNumber> openFile(std::u16string_view path, bool createMissing)
     const FileNumber number = nextNumber();
     OpenFile& opened = registry()[number];
     opened.fd = *fd;
+    static std::uint64_t openings = 0;
+    opened.opening = ++openings;
     if (isHeld) opened.ahead = held()->ahead;
     return number;
 }
@@ -488,7 +491,21 @@ ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::
 std::optional<SideReader> sideReader(FileNumber file) {
     const auto it = registry().find(file);
     if (it == registry().end() || it->second.ahead || readFaults != nullptr) return std::nullopt;
-    return SideReader(it->second.fd);
+    const std::optional<native::Descriptor> own = native::duplicate(it->second.fd);
+    if (!own) return std::nullopt;
+    return SideReader(*own, file, it->second.opening);
+}
+
+SideReader::SideReader(SideReader&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), file_(other.file_), opening_(other.opening_) {}
+
+SideReader::~SideReader() {
+    if (descriptor_ >= 0) native::close(descriptor_);
+}
+
+bool SideReader::stillOpen() const {
+    const auto it = registry().find(file_);
+    return it != registry().end() && it->second.opening == opening_;
 }
 
 std::optional<std::size_t> SideReader::read(std::uint64_t offset, std::span<std::byte> out) const {
@@ -560,9 +577,10 @@ struct ReadInto {
     }
 };
 
+// Never destroyed: the thread beside may still read into it as the program ends.
 ReadInto& readInto() {
-    static ReadInto r;
-    return r;
+    static ReadInto* const r = new ReadInto;
+    return *r;
 }
 
 // Whether `fd` reads `length` bytes at `at` as `expected`.

@@ -90,22 +90,34 @@ ReadResult readUnbuffered(FileNumber file, std::uint64_t offset, std::span<std::
 
 // Reads of an open file that a thread beside this one makes while this one
 // goes on with the file: straight from the system, at an offset, sharing
-// nothing with the file's other reads. It lasts while the file is open.
+// nothing with the file's other reads, through a descriptor of its own of the
+// same opened file (closed with the reader).
 class SideReader {
 public:
+    SideReader(SideReader&& other) noexcept;
+    SideReader& operator=(SideReader&&) = delete;
+    ~SideReader();
+
     // Up to out.size() bytes at `offset`: how many came before the file's
     // end, or nothing for an input/output error.
     std::optional<std::size_t> read(std::uint64_t offset, std::span<std::byte> out) const;
+    // Whether the file number it was made for still names that same opening
+    // (not closed meanwhile, nor its number given to another file).
+    bool stillOpen() const;
 
 private:
     friend std::optional<SideReader> sideReader(FileNumber file);
-    explicit SideReader(int descriptor) : descriptor_(descriptor) {}
+    SideReader(int descriptor, FileNumber file, std::uint64_t opening)
+        : descriptor_(descriptor), file_(file), opening_(opening) {}
     int descriptor_;
+    FileNumber file_;
+    std::uint64_t opening_;
 };
 
 // The side reader of an open file read from the system; nothing for a number
-// not open, a file whose reads are served from bytes read ahead, or while a
-// ReadFaults is installed (whose reads must all be asked of it, in order).
+// not open, a file whose reads are served from bytes read ahead, while a
+// ReadFaults is installed (whose reads must all be asked of it, in order), or
+// when the system gives no second descriptor.
 std::optional<SideReader> sideReader(FileNumber file);
 
 // Reads bytes of the file at `path` ahead, into storage of the caller's, on

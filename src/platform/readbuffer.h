@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -27,6 +28,12 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     std::span<std::byte> span() const { return {bytes_.get(), size_}; }
+
+    void swap(ReadBuffer& other) noexcept {
+        std::swap(bytes_, other.bytes_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     // Makes the buffer `size` bytes long. Its contents are undefined
     // afterwards unless the storage is kept: it is kept when `size` fits and

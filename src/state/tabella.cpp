@@ -7,13 +7,10 @@
 
 #include "logfile/textfields.h"
 #include "platform/cp1252.h"
-#include "platform/files.h"
 
 namespace callog {
 
-void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
-    // The kept bytes may be being read ahead: not moved nor written meanwhile.
-    platform::waitReadInto();
+void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader, platform::ReadBuffer* adopt) {
     allocation_ = ++allocations_;
     if (++generation_ == 0) {  // wrapped round: no row may look stored in this allocate
         for (Row& r : rowsStored_) r.generation = 0;
@@ -31,6 +28,7 @@ void Tabella::allocate(int lastRow, std::size_t kept, EntryReader reader) {
     std::vector<std::byte>().swap(texts_);
     std::vector<cella>().swap(cells_);
     std::vector<std::uint8_t>().swap(storedColumns_);
+    if (adopt != nullptr) kept_.swap(*adopt);
     kept_.resize(kept);
     reader_ = reader;
     allocated_ = true;

@@ -36,7 +36,9 @@ public:
     // cell empty. A negative lastRow leaves a table with no rows. The table
     // also gets `kept` bytes of its own (keptBytes) for the caller to fill,
     // and the reader of the entries stored in them (storeKept).
-    void allocate(int lastRow, std::size_t kept, EntryReader reader);
+    // With `adopt`, the kept bytes are that storage (its bytes as they are),
+    // and `adopt` gets the table's storage before.
+    void allocate(int lastRow, std::size_t kept, EntryReader reader, platform::ReadBuffer* adopt = nullptr);
     void allocate(int lastRow, std::size_t kept = 0) { allocate(lastRow, kept, EntryReader{}); }
 
     // The bytes of the last allocate. Their contents are undefined until

@@ -12,6 +12,7 @@
 #include "logfile/logfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/readbuffer.h"
 #include "platform/services.h"
 #include "state/shared.h"
 #include "state/viewer.h"
@@ -45,7 +46,17 @@ void rebuildColumns(Viewer& v) {
 // still gets a table that holds every slot read. The slots are read into the
 // table, which keeps the rows as places of slots and decodes their cells when
 // the grid asks for them.
-void allocateFor(std::int16_t n) { tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize); }
+void allocateFor(std::int16_t n, platform::ReadBuffer* adopt = nullptr) {
+    tabella.allocate(static_cast<int>(n) + 1, static_cast<std::size_t>(n) * slotSize, Tabella::EntryReader{}, adopt);
+}
+
+// The storage the log is read ahead into (startLoadAhead), which the next
+// load's table takes as its own. Never destroyed: the thread beside may read
+// into it as the program ends.
+platform::ReadBuffer& aheadStorage() {
+    static platform::ReadBuffer* const storage = new platform::ReadBuffer;
+    return *storage;
+}
 
 // The slots a load reads: one more than the header announces. A count of 32767
 // leaves no room for that in 16 bits: nothing (the load's step then fails).
@@ -57,7 +68,13 @@ std::optional<std::int16_t> slotsToRead() {
 // Fills `tabella` with the entries of period `mode` among slots 2..n+1 of
 // `file`; the number of entries kept.
 std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t mode) {
-    allocateFor(n);
+    // The storage read ahead, of the size this load reads, becomes the
+    // table's: the walk takes its bytes where they are still the log's.
+    platform::waitReadInto();
+    platform::ReadBuffer& ahead = aheadStorage();
+    const bool readAhead = n > 0 && ahead.size() == static_cast<std::size_t>(n) * slotSize;
+    allocateFor(n, readAhead ? &ahead : nullptr);
+    ahead.resize(0);
     const std::byte* kept = tabella.keptBytes().data();
 
     std::int16_t i = 0;
@@ -108,8 +125,11 @@ void leggicollegamenti(std::int16_t mode) {
 void startLoadAhead() {
     const std::optional<std::int16_t> n = slotsToRead();
     if (!n || static_cast<std::size_t>(*n) * slotSize < 2 * platform::fileBufferSize) return;
-    allocateFor(*n);
-    detail::KeptReadsBeside::startAhead(logPath(), 2, tabella.keptBytes(), detail::keptPart);
+    // Into storage of its own, so that the table stays as it is until a load takes it.
+    platform::waitReadInto();
+    platform::ReadBuffer& ahead = aheadStorage();
+    ahead.resize(static_cast<std::size_t>(*n) * slotSize);
+    detail::KeptReadsBeside::startAhead(logPath(), 2, ahead.span(), detail::keptPart);
 }
 
 std::size_t loadedSlotBytes() { return loaded; }

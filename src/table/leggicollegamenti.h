@@ -15,11 +15,11 @@ namespace callog {
 // and returns with the table, the counts and the grid as they were.
 void leggicollegamenti(std::int16_t mode);
 
-// Starts reading the log's slots into the table beside, for the load that
-// follows while a window is made: a fresh table of the rows the next load
-// makes, its kept bytes read ahead (platform::startReadInto), which that
-// load takes where the log is still as they were read. Nothing for a log
-// read in one buffer's worth: it costs more than it saves.
+// Starts reading the log's slots beside, for the load that follows, while a
+// window is made: into storage of the reading's own (platform::startReadInto),
+// which the next load's table takes, and whose bytes that load takes where
+// the log is still as they were read. The table stays as it is until then.
+// Nothing for a log read in one buffer's worth: it costs more than it saves.
 void startLoadAhead();
 
 // How many bytes of tabella.keptBytes() (the log's slots from slot 2 on, as

@@ -50,7 +50,8 @@ double costototale(const std::u16string& path, std::int16_t mode) {
     double total = 0;
     OtherCosts others;
     detail::UnfinishedSlots unfinished(*file, mode);
-    static detail::SideParts<CostPart> parts;
+    // Of this walk alone: a walk inside a message box of this one has its own.
+    detail::SideParts<CostPart> parts;
     const bool whole = detail::forEachEntryBeside(
         *file, mode, parts,
         [](const SlotFields& entry, CostPart& part) {

@@ -96,7 +96,8 @@ std::u16string duratatotale(const std::u16string& path, std::int16_t mode) {
     }
 
     std::int64_t total = 0;
-    static detail::SideParts<DurationPart> parts;
+    // Of this walk alone: a walk inside a message box of this one has its own.
+    detail::SideParts<DurationPart> parts;
     detail::forEachEntryBeside(
         *file, mode, parts,
         [](const SlotFields& entry, DurationPart& part) {

@@ -135,7 +135,7 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
     constexpr long first = 2;
     const long last = lastEntrySlot();
     const long count = last < first ? 0 : (last - first + slotsPerPart) / slotsPerPart;
-    const std::optional<platform::SideReader> reader = count >= 2 ? platform::sideReader(file) : std::nullopt;
+    std::optional<platform::SideReader> reader = count >= 2 ? platform::sideReader(file) : std::nullopt;
     if (!reader) return forEachEntry(file, mode, add);
 
     const platform::CivilDate today =
@@ -145,8 +145,8 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
     platform::PartClaims claims(count);
     std::atomic<bool> stop{false};
     std::atomic<bool> began{false};
-    platform::BesideWaiter waiter(platform::startBeside([&, reader = *reader, last, mode, today] {
-        beside::walkParts(reader, first, last, mode, today, claims, parts, stop, began, sideAdd);
+    platform::BesideWaiter waiter(platform::startBeside([&, last, mode, today] {
+        beside::walkParts(*reader, first, last, mode, today, claims, parts, stop, began, sideAdd);
     }));
     beside::partsTakenBeside = 0;
     if (platform::detail::besideBeginsFirst && waiter.started())
@@ -162,7 +162,10 @@ bool forEachEntryBeside(platform::FileNumber file, std::int16_t mode, SideParts<
         }
     }
     const bool ran = waiter.wait();
-    const bool taken = ran && (mode != modes::recenti || platform::detail::servicesTodayKept() == today);
+    // Not where the file was closed meanwhile (a walk inside a message box of
+    // this one): the walk alone would not read those parts either.
+    const bool taken =
+        ran && reader->stillOpen() && (mode != modes::recenti || platform::detail::servicesTodayKept() == today);
     for (long p = claims.front(); p < count; ++p) {
         SidePart<Result>& part = parts[static_cast<std::size_t>(p)];
         std::optional<bool> goOn;

@@ -496,6 +496,30 @@ TEST(ReadInto, BytesReadAheadAreTakenOnlyForTheFileAsItWasRead) {
     }
 }
 
+// A side reader reads through a descriptor of its own, and knows when its
+// file's number no longer names that opening.
+TEST(SideReader, ReadsItsOwnOpeningAndKnowsWhenTheNumberNamesAnother) {
+    TempFolder dir;
+    const std::vector<std::byte> bytes = patterned(5'000, 7);
+    fixture::writeBytes(dir.log(), bytes);
+    const auto f = openFile(u"c:Registro.dat", false);
+    ASSERT_TRUE(f);
+    std::optional<SideReader> reader = sideReader(*f);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->stillOpen());
+    ASSERT_TRUE(closeFile(*f));
+    EXPECT_FALSE(reader->stillOpen());
+    // The number given to the next file: still not the reader's opening.
+    const auto again = openFile(u"c:Registro.dat", false);
+    ASSERT_EQ(again, f);
+    EXPECT_FALSE(reader->stillOpen());
+    // Its own descriptor reads on, whatever became of the file's number.
+    std::vector<std::byte> out(100);
+    EXPECT_EQ(reader->read(4'950, out), 50u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 50, bytes.begin() + 4'950));
+    closeAllFiles();
+}
+
 TEST(ReadInto, NothingIsTakenForOtherStorageAnotherOffsetOrWhileReadsFail) {
     TempFolder dir;
     fixture::writeBytes(dir.log(), patterned(700'000, 6));

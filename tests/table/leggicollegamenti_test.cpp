@@ -680,6 +680,27 @@ TEST(LoadAhead, TheLoadAfterItGivesWhatALoadAloneGives) {
     }
 }
 
+TEST(LoadAhead, TheTableStaysAsItWasUntilALoadTakesIt) {
+    Env s;
+    auto write = [&s](int year) {
+        LogBuilder log;
+        for (int k = 0; k < 4000; ++k) log.add(entry(oleDate(year, 1 + k % 12, 1 + k % 28), k, u"2", u"Anna"));
+        log.write(s.dir.log());
+        numcollegamenti = 4000;
+    };
+    write(1999);
+    leggicollegamenti(1);
+    const double before = std::get<Date>(tabella.at(0, 0)).value;
+    write(2001);
+    startLoadAhead();
+    platform::waitReadInto();
+    // A load that does not follow (the window not made) changes nothing.
+    EXPECT_EQ(std::get<Date>(tabella.at(0, 0)).value, before);
+    EXPECT_EQ(numrighe, 4000);
+    leggicollegamenti(1);
+    EXPECT_EQ(std::get<Date>(tabella.at(0, 0)).value, oleDate(2001, 1, 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Logs, SharedLoads,
                          // The load reads one slot more than the header announces.
                          ::testing::Values(SharedLoadCase{"EveryEntry", 1, 4000, -1},
