@@ -51,12 +51,15 @@ void allocateFor(std::int16_t n, platform::ReadBuffer* adopt = nullptr) {
 }
 
 // The storage the log is read ahead into (startLoadAhead), which the next
-// load's table takes as its own. Never destroyed: the thread beside may read
+// load's table takes as its own, giving its storage before in exchange: kept
+// for the next reading ahead, whose pages would otherwise be made anew (11 MB
+// of them for the largest log). Never destroyed: the thread beside may read
 // into it as the program ends.
 platform::ReadBuffer& aheadStorage() {
     static platform::ReadBuffer* const storage = new platform::ReadBuffer;
     return *storage;
 }
+bool readingAhead = false;  // startLoadAhead started a reading the next load has not taken
 
 // The slots a load reads: one more than the header announces. A count of 32767
 // leaves no room for that in 16 bits: nothing (the load's step then fails).
@@ -72,9 +75,9 @@ std::int16_t keepEntries(platform::FileNumber file, std::int16_t n, std::int16_t
     // table's: the walk takes its bytes where they are still the log's.
     platform::waitReadInto();
     platform::ReadBuffer& ahead = aheadStorage();
-    const bool readAhead = n > 0 && ahead.size() == static_cast<std::size_t>(n) * slotSize;
+    const bool readAhead = readingAhead && n > 0 && ahead.size() == static_cast<std::size_t>(n) * slotSize;
+    readingAhead = false;
     allocateFor(n, readAhead ? &ahead : nullptr);
-    ahead.resize(0);
     const std::byte* kept = tabella.keptBytes().data();
 
     std::int16_t i = 0;
@@ -130,6 +133,7 @@ void startLoadAhead() {
     platform::ReadBuffer& ahead = aheadStorage();
     ahead.resize(static_cast<std::size_t>(*n) * slotSize);
     detail::KeptReadsBeside::startAhead(logPath(), 2, ahead.span(), detail::keptPart);
+    readingAhead = true;
 }
 
 std::size_t loadedSlotBytes() { return loaded; }
