@@ -54,7 +54,7 @@ private:
     bool ran_ = false;
 };
 
-// The parts 0..count-1 of a walk that two threads share: the caller takes
+// The `count` parts of a walk that two threads share (numbered from 0): the caller takes
 // them from the front, the thread beside from the back, until they meet.
 class PartClaims {
 public:
@@ -92,7 +92,7 @@ private:
     std::atomic<std::uint64_t> claims_;
 };
 
-// Does parts 0..count-1 of a piece of work whose parts do not depend on each
+// Does the `count` parts (numbered from 0) of a piece of work whose parts do not depend on each
 // other, sharing them with the thread beside: this thread does each part it
 // takes with work(p), the thread beside with besideWork(p), which may give
 // false for a part it leaves undone (this thread then does it with work). In

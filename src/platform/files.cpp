@@ -509,32 +509,33 @@ bool SideReader::stillOpen() const {
 }
 
 std::optional<std::size_t> SideReader::read(std::uint64_t offset, std::span<std::byte> out) const {
-    std::size_t got = 0;
-    while (got < out.size()) {
-        if (offset + got > native::maxOffset) break;
-        const std::int64_t r = native::readSome(descriptor_, out.data() + got, out.size() - got, offset + got);
-        if (r < 0) return std::nullopt;
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    return got;
+    return native::readUpTo(descriptor_, out.data(), out.size(), offset);
 }
 
-namespace {
+namespace native {
 
-// Up to `size` bytes of `fd` at `at` into `out`: how many came before the
-// file's end, or nothing for an error.
-std::optional<std::size_t> readUpTo(native::Descriptor fd, std::byte* out, std::size_t size, std::uint64_t at) {
+std::optional<std::size_t> readUpTo(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset) {
     std::size_t got = 0;
     while (got < size) {
-        if (at + got > native::maxOffset) break;
-        const std::int64_t r = native::readSome(fd, out + got, size - got, at + got);
+        if (offset + got > maxOffset) break;
+        const std::int64_t r = readSome(file, out + got, size - got, offset + got);
         if (r < 0) return std::nullopt;
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
     return got;
 }
+
+bool readsAlike(Descriptor file, std::span<const std::byte> expected, std::uint64_t offset) {
+    std::array<std::byte, slotSize> bytes;
+    if (expected.size() > bytes.size()) return false;
+    return readUpTo(file, bytes.data(), expected.size(), offset) == expected.size() &&
+           std::equal(expected.begin(), expected.end(), bytes.begin());
+}
+
+}  // namespace native
+
+namespace {
 
 // The bytes read again at each end of a file read ahead: a slot of the log.
 constexpr std::size_t checkedLength = slotSize;
@@ -561,14 +562,14 @@ struct ReadInto {
         const auto fd = native::openForReading(path, false);
         if (!fd) return;
         const auto before = native::stampOf(*fd);
-        const auto read = before ? readUpTo(*fd, into.data(), into.size(), offset) : std::nullopt;
+        const auto read = before ? native::readUpTo(*fd, into.data(), into.size(), offset) : std::nullopt;
         if (read && before) {
             firstLength = static_cast<std::size_t>(std::min<std::uint64_t>(before->state.size, checkedLength));
             lastAt = before->state.size - std::min<std::uint64_t>(before->state.size, checkedLength);
             lastLength = static_cast<std::size_t>(before->state.size - lastAt);
             const auto after = native::stampOf(*fd);
-            whole = readUpTo(*fd, first.data(), firstLength, 0) == firstLength &&
-                    readUpTo(*fd, last.data(), lastLength, lastAt) == lastLength && after && *after == *before;
+            whole = native::readUpTo(*fd, first.data(), firstLength, 0) == firstLength &&
+                    native::readUpTo(*fd, last.data(), lastLength, lastAt) == lastLength && after && *after == *before;
             got = *read;
             stamp = *before;
         }
@@ -581,12 +582,6 @@ struct ReadInto {
 ReadInto& readInto() {
     static ReadInto* const r = new ReadInto;
     return *r;
-}
-
-// Whether `fd` reads `length` bytes at `at` as `expected`.
-bool readsAlike(native::Descriptor fd, const std::byte* expected, std::size_t length, std::uint64_t at) {
-    std::array<std::byte, checkedLength> bytes;
-    return readUpTo(fd, bytes.data(), length, at) == length && std::memcmp(bytes.data(), expected, length) == 0;
 }
 
 }  // namespace
@@ -622,8 +617,8 @@ std::optional<std::size_t> takeReadInto(FileNumber file, std::uint64_t offset, s
         return std::nullopt;
     const native::Descriptor fd = it->second.fd;
     const auto now = native::stampOf(fd);
-    if (!now || *now != r.stamp || !readsAlike(fd, r.first.data(), r.firstLength, 0) ||
-        !readsAlike(fd, r.last.data(), r.lastLength, r.lastAt))
+    if (!now || *now != r.stamp || !native::readsAlike(fd, std::span(r.first).first(r.firstLength), 0) ||
+        !native::readsAlike(fd, std::span(r.last).first(r.lastLength), r.lastAt))
         return std::nullopt;
     return r.got;
 }

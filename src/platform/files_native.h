@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "platform/files.h"
@@ -26,6 +27,12 @@ std::optional<Descriptor> openForReading(const std::filesystem::path& resolved, 
 
 // Reads up to `size` bytes at `offset`: how many came, 0 at the end of the file, -1 on an error.
 std::int64_t readSome(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset);
+
+// readSome until `size` bytes came or the file ended: how many came, or
+// nothing for an error. Platform-neutral, over readSome.
+std::optional<std::size_t> readUpTo(Descriptor file, std::byte* out, std::size_t size, std::uint64_t offset);
+// Whether `file` reads `expected` at `offset` now (at most a slot's bytes).
+bool readsAlike(Descriptor file, std::span<const std::byte> expected, std::uint64_t offset);
 
 bool close(Descriptor file);
 

@@ -22,19 +22,6 @@ namespace callog::platform::detail {
 
 namespace {
 
-// Reads up to `size` bytes of `fd` at `at` into `out`: how many came before
-// the file's end, or nothing for an error.
-std::optional<std::size_t> readUpTo(native::Descriptor fd, std::byte* out, std::size_t size, std::uint64_t at) {
-    std::size_t got = 0;
-    while (got < size) {
-        const std::int64_t r = native::readSome(fd, out + got, size - got, at + got);
-        if (r < 0) return std::nullopt;
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    return got;
-}
-
 // Opens `file.path`, reads it whole into `file.bytes` and closes it.
 void readWhole(AheadFile& file) {
     const auto fd = native::openForReading(file.path, false);
@@ -43,20 +30,13 @@ void readWhole(AheadFile& file) {
     if (before && before->state.size <= readAheadLimit) {
         // One slot more than the file holds, to see its end.
         file.bytes.resize(static_cast<std::size_t>(before->state.size) + slotSize);
-        const auto got = readUpTo(*fd, file.bytes.data(), file.bytes.size(), 0);
+        const auto got = native::readUpTo(*fd, file.bytes.data(), file.bytes.size(), 0);
         const auto after = native::stampOf(*fd);
         file.length = got.value_or(0);
         file.whole = got && after && *after == *before && *got == after->state.size;
         if (file.whole) file.stamp = *after;
     }
     native::close(*fd);
-}
-
-// Whether `fd` reads `length` (at most a slot) bytes at `at` as `file` holds them.
-bool readsAlike(native::Descriptor fd, const AheadFile& file, std::size_t at, std::size_t length) {
-    std::array<std::byte, slotSize> bytes;
-    return readUpTo(fd, bytes.data(), length, at) == length &&
-           std::memcmp(bytes.data(), file.bytes.data() + at, length) == 0;
 }
 
 // Whether `file` is what `fd` reads now. A log changes at its end (a slot
@@ -66,7 +46,8 @@ bool stillSo(const AheadFile& file, native::Descriptor fd) {
     if (!now || *now != file.stamp) return false;
     const std::size_t first = std::min(file.length, slotSize);
     const std::size_t last = file.length - std::min(file.length, slotSize);
-    return readsAlike(fd, file, 0, first) && readsAlike(fd, file, last, file.length - last);
+    const std::span<const std::byte> bytes = file.bytes.span().first(file.length);
+    return native::readsAlike(fd, bytes.first(first), 0) && native::readsAlike(fd, bytes.subspan(last), last);
 }
 
 // How long a side that waits for the other looks again before it sleeps.

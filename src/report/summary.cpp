@@ -500,7 +500,7 @@ constexpr int mostWorkers = 8;
 // program ends they are waiting for the next summary.
 class PartReaders {
 public:
-    // Reads parts 0..parts-1 with read(p) on up to `threads` threads, this one
+    // Reads the `parts` parts (numbered from 0) with read(p) on up to `threads` threads, this one
     // and those kept or started, each taking the next part not yet taken; and
     // calls use(p) on this thread for each part in order as soon as it is
     // read. What read or use throws is thrown here, once no part is read.

@@ -213,6 +213,19 @@ std::u16string withNuls(std::u16string_view text, std::size_t n) {
 TEST_F(ShownRowsTest, SortingTellsKeysApartByTheirWholeValueWhateverTheirPaddingOrTheirNeighbours) {
     const double day = oleDate(2000, 3, 1, 10, 0, 0);
     const std::u16string romano = u"Francesca Romano";  // sixteen bytes
+    // One user padded with spaces, with NULs, with blanks in front; another with a byte deep in its padding.
+    const std::vector<collegamento> paddedUsers{entry(day, 1, u"1", u"bruno"),
+                                                entry(day, 2, u"1", withNuls(u"bruno", 251)),
+                                                entry(day, 3, u"1", u"  bruno"),
+                                                entry(day, 4, u"1", u"Bruno"),
+                                                entry(day, 5, u"1", u"bruno" + std::u16string(200, u' ') + u"x"),
+                                                entry(day, 6, u"1", u"abc"),
+                                                entry(day, 7, u"1", withNuls(u"  bruno", 249))};
+    // Costs a hundred-millionth apart among costs far from them, and unreadable ones.
+    const std::vector<collegamento> closeCosts{
+        entry(day, 1, u"1000000,02"),     entry(day, 2, u"abc"), entry(day, 3, u"1000000,01"),
+        entry(day, 4, u"0,01"),           entry(day, 5, u""),    entry(day, 6, u"1000000.01"),
+        entry(day, 7, withNuls(u"5", 49))};
     const struct Case {
         const char* what;
         std::vector<collegamento> entries;
@@ -221,16 +234,12 @@ TEST_F(ShownRowsTest, SortingTellsKeysApartByTheirWholeValueWhateverTheirPadding
         std::vector<int> rows;
     } cases[] = {
         {"one user padded with spaces, with NULs, with blanks in front; another with a byte deep in its padding",
-         {entry(day, 1, u"1", u"bruno"), entry(day, 2, u"1", withNuls(u"bruno", 251)), entry(day, 3, u"1", u"  bruno"),
-          entry(day, 4, u"1", u"Bruno"), entry(day, 5, u"1", u"bruno" + std::u16string(200, u' ') + u"x"),
-          entry(day, 6, u"1", u"abc"), entry(day, 7, u"1", withNuls(u"  bruno", 249))},
+         paddedUsers,
          SortColumn::utente,
          false,
          {3, 5, 0, 1, 2, 6, 4}},
         {"the same, reversed: equal users still in the log's order",
-         {entry(day, 1, u"1", u"bruno"), entry(day, 2, u"1", withNuls(u"bruno", 251)), entry(day, 3, u"1", u"  bruno"),
-          entry(day, 4, u"1", u"Bruno"), entry(day, 5, u"1", u"bruno" + std::u16string(200, u' ') + u"x"),
-          entry(day, 6, u"1", u"abc"), entry(day, 7, u"1", withNuls(u"  bruno", 249))},
+         paddedUsers,
          SortColumn::utente,
          true,
          {4, 0, 1, 2, 6, 5, 3}},
@@ -241,17 +250,11 @@ TEST_F(ShownRowsTest, SortingTellsKeysApartByTheirWholeValueWhateverTheirPadding
          false,
          {2, 4, 1, 3, 0}},
         {"costs a hundred-millionth apart among costs far from them; unreadable ones last in the log's order",
-         {entry(day, 1, u"1000000,02"), entry(day, 2, u"abc"), entry(day, 3, u"1000000,01"), entry(day, 4, u"0,01"),
-          entry(day, 5, u""), entry(day, 6, u"1000000.01"), entry(day, 7, withNuls(u"5", 49))},
+         closeCosts,
          SortColumn::costo,
          false,
          {3, 2, 5, 0, 1, 4, 6}},
-        {"the same, reversed",
-         {entry(day, 1, u"1000000,02"), entry(day, 2, u"abc"), entry(day, 3, u"1000000,01"), entry(day, 4, u"0,01"),
-          entry(day, 5, u""), entry(day, 6, u"1000000.01"), entry(day, 7, withNuls(u"5", 49))},
-         SortColumn::costo,
-         true,
-         {0, 2, 5, 3, 1, 4, 6}},
+        {"the same, reversed", closeCosts, SortColumn::costo, true, {0, 2, 5, 3, 1, 4, 6}},
         {"dates a second apart among dates a century away",
          {entry(oleDate(2000, 3, 1, 10, 0, 1), 1, u"1"), entry(oleDate(1900, 3, 1), 2, u"1"),
           entry(oleDate(2000, 3, 1, 10, 0, 0), 3, u"1"), entry(noCalendarDate, 4, u"1"),
